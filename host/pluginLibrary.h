@@ -1,0 +1,31 @@
+// Loads a plug-in binary the way a DAW does (dlopen / LoadLibrary) and finds its entry point.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vst/aeffect.h"
+
+using PluginEntry = AEffect*(VSTCALLBACK*)(audioMasterCallback);
+
+class PluginLibrary {
+ public:
+  // Any thread. Answers null and fills error when the file cannot be loaded or has no entry point.
+  static std::shared_ptr<PluginLibrary> open(const std::string& path, std::string* error = nullptr);
+  ~PluginLibrary();
+
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  PluginEntry entry() const { return entry_; }
+  // Looks up any exported symbol (tests use it to see that "main" is there too).
+  void* symbol(const char* name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  PluginLibrary(void* handle, PluginEntry entry, std::string path)
+      : handle_(handle), entry_(entry), path_(std::move(path)) {}
+  void* handle_;
+  PluginEntry entry_;
+  std::string path_;
+};
