@@ -139,11 +139,12 @@ std::unique_ptr<Plugin> Plugin::create(std::shared_ptr<PluginLibrary> library, H
 
 Plugin::~Plugin() { close(); }
 
-void Plugin::close() {
-  if (!effect_) return;
-  effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);
+VstIntPtr Plugin::close() {
+  if (!effect_) return 0;
+  const VstIntPtr answer = effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);
   host_.detach(effect_);
   effect_ = nullptr;
+  return answer;
 }
 
 VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {

@@ -104,8 +104,8 @@ class Plugin {
   static VstMidiEvent midiEvent(unsigned char status, unsigned char data1, unsigned char data2,
                                 VstInt32 deltaFrames = 0);
 
-  // effClose now; effect() is null afterwards.
-  void close();
+  // effClose now; effect() is null afterwards. Answers what effClose answered (0 if already closed).
+  VstIntPtr close();
 
  private:
   Plugin(std::shared_ptr<PluginLibrary> library, Host& host, AEffect* effect)

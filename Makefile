@@ -1,0 +1,56 @@
+# Brickhut Reverb: one command each to set up, build, render the demo and run every test.
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+
+ROOT := $(CURDIR)
+CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev
+CTEST := ctest --output-on-failure -j $(shell nproc)
+LINUX_DIST := $(ROOT)/dist/linux-x86_64
+
+.PHONY: all deps build build-linux build-windows demo test test-native test-asan test-wine install clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+build: build-linux build-windows
+
+build-linux: deps
+	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) >/dev/null
+	ninja -C build/linux
+
+build-windows: deps
+	$(CONFIGURE) -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-i686.cmake \
+	  -DBH_DIST_DIR=$(ROOT)/dist/windows-x86 >/dev/null
+	ninja -C build/win32
+	$(CONFIGURE) -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-x86_64.cmake \
+	  -DBH_DIST_DIR=$(ROOT)/dist/windows-x64 >/dev/null
+	ninja -C build/win64
+
+# The demo through every factory program, into out/.
+demo: build
+	bash scripts/render-demo.sh
+
+test: test-native test-asan test-wine
+
+test-native: build-linux
+	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
+
+test-asan: deps
+	$(CONFIGURE) -S . -B build/asan -DBH_SANITIZE=address,undefined >/dev/null
+	ninja -C build/asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  bash scripts/with-display.sh $(CTEST) --test-dir build/asan
+
+test-wine: build-windows
+	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
+	bash scripts/with-wine.sh $(CTEST) --test-dir build/win64
+
+install: build-linux
+	mkdir -p $(HOME)/.vst
+	cp $(LINUX_DIST)/BrickhutReverb.so $(HOME)/.vst/
+	@echo "installed $(HOME)/.vst/BrickhutReverb.so"
+
+clean:
+	rm -rf build dist out

@@ -1,0 +1,56 @@
+// The dispatcher answers every opcode a host may send, known or not, and never writes through a
+// null pointer.
+#include <climits>
+
+#include "support/pluginFixture.h"
+
+using DispatcherTest = PluginTest;
+
+TEST_F(DispatcherTest, OpcodesThatWriteThroughPtrAnswerZeroForNull) {
+  const VstInt32 writers[] = {
+      effGetProgramName,      effGetParamLabel,       effGetParamDisplay,   effGetParamName,
+      effEditGetRect,         effGetChunk,            effGetProgramNameIndexed,
+      effGetInputProperties,  effGetOutputProperties, effGetEffectName,     effGetErrorText,
+      effGetVendorString,     effGetProductString,    effVendorSpecific,    effGetParameterProperties,
+      effGetMidiProgramName,  effGetMidiProgramCategory, effGetMidiKeyName, effGetSpeakerArrangement,
+      effShellGetNextPlugin,  effString2Parameter,    effProcessEvents,     effSetChunk,
+      effSetProgramName,      effCanDo,               effGetIcon,           effGetCurrentPosition,
+  };
+  for (VstInt32 opcode : writers) {
+    for (VstInt32 index : {0, 1, 5}) {
+      EXPECT_EQ(plugin->dispatch(opcode, index, 0, nullptr, 0), 0) << "opcode " << opcode;
+      if (opcode == effVendorSpecific) {
+        EXPECT_EQ(plugin->dispatch(opcode, 12345, index, nullptr, 0.5f), 0);
+        EXPECT_EQ(plugin->dispatch(opcode, 23456, index, nullptr, 0.5f), 0);
+      }
+    }
+  }
+  EXPECT_EQ(plugin->effectName(), "Brickhut Reverb");
+}
+
+TEST_F(DispatcherTest, UnknownOpcodesAreAnsweredZero) {
+  const VstInt32 opcodes[] = {-1, -2, -100, INT_MIN, 80, 81, 100, 1000, 65535, INT_MAX};
+  char buffer[256] = {};
+  for (VstInt32 opcode : opcodes) {
+    EXPECT_EQ(plugin->dispatch(opcode, 0, 0, nullptr, 0), 0) << opcode;
+    EXPECT_EQ(plugin->dispatch(opcode, -1, -1, buffer, 1.0f), 0) << opcode;
+  }
+  EXPECT_EQ(plugin->effectName(), "Brickhut Reverb");
+}
+
+TEST_F(DispatcherTest, EveryListedOpcodeIsAnsweredWithoutHarm) {
+  // Everything but close, which ends the instance, and editor open, which opens a window.
+  for (VstInt32 opcode = 0; opcode <= effGetNumMidiOutputChannels; ++opcode) {
+    if (opcode == effClose || opcode == effEditOpen) continue;
+    plugin->dispatch(opcode, 0, 0, nullptr, 0);
+  }
+  EXPECT_EQ(plugin->dispatch(effCanBeAutomated, 0), 1);
+  EXPECT_EQ(plugin->dispatch(effGetCurrentMidiProgram), -1);
+  EXPECT_EQ(plugin->dispatch(effIdentify), fourCharId('N', 'v', 'E', 'f'));
+  EXPECT_EQ(plugin->effectName(), "Brickhut Reverb");
+}
+
+TEST_F(DispatcherTest, CloseAnswersOne) {
+  EXPECT_EQ(plugin->close(), 1);
+  EXPECT_EQ(plugin->effect(), nullptr);
+}
