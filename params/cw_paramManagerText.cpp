@@ -1,0 +1,234 @@
+// Names, labels, value texts and text input of the parameter registry.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "params/cw_paramManager.h"
+#include "params/paramDetail.h"
+
+using paramDetail::clampToRange;
+using paramDetail::copyPadded;
+using paramDetail::truncateToInt;
+
+namespace {
+
+// Longest name that still counts as short: the host's parameter text length.
+constexpr int32_t kShortNameLimit = 8;
+// Below this maxLength the time label is abbreviated.
+constexpr int32_t kLongTimeLabelLength = 5;
+// Every printf result is formed here first and cut afterwards. Large enough for any float in
+// any of the formats used ("%4.0f" of FLT_MAX alone has 39 digits).
+constexpr size_t kScratchSize = 512;
+// parseTempoDivision looks at no more than this many characters.
+constexpr int32_t kDivisionTextLimit = 6;
+constexpr int32_t kOctaveOffset = 2;  // note 60 is C3
+constexpr float kDivisionSteps = 15.0f;
+constexpr float kSwitchThreshold = 0.5f;
+constexpr double kSecondsPerMs = 0.001;
+constexpr float kOneSecondMs = 1000.0f;
+
+// Copies at most maxLength characters and then terminates at maxLength - 1, so the caller's
+// maxLength bytes hold at most maxLength - 1 characters.
+void copyCut(char* text, const char* source, int32_t maxLength) {
+  if (text == nullptr || maxLength <= 0) return;
+  int32_t i = 0;
+  for (; i < maxLength && source[i] != 0; ++i) text[i] = source[i];
+  for (; i < maxLength; ++i) text[i] = 0;
+  text[maxLength - 1] = 0;
+}
+
+// The decimal formats of the decimal and exponential types: more decimals for smaller values.
+void printDecimal(char* scratch, float v) {
+  const char* format = v < 1.0f ? "%3.3f" : v < 10.0f ? "%4.2f" : v < 100.0f ? "%4.1f" : "%4.0f";
+  std::snprintf(scratch, kScratchSize, format, static_cast<double>(v));
+}
+
+void printDivision(char* scratch, int32_t division, int32_t maxLength) {
+  const int32_t limit = maxLength < kDivisionNameWidth ? maxLength : kDivisionNameWidth;
+  if (limit <= 0) return;
+  std::memcpy(scratch, divisionNames[clampDivision(division)], static_cast<size_t>(limit));
+  scratch[limit] = 0;
+}
+
+// Note name and octave; negative note numbers count down through the octaves below C-2.
+void printNote(char* scratch, float v) {
+  const int64_t note = truncateToInt(v);
+  int64_t octave = note / kNoteNameCount;
+  int64_t pitch = note % kNoteNameCount;
+  if (pitch < 0) {
+    pitch += kNoteNameCount;
+    octave -= 1;
+  }
+  std::snprintf(scratch, kScratchSize, "%s%lld", noteNames[pitch],
+                static_cast<long long>(octave - kOctaveOffset));
+}
+
+}  // namespace
+
+void cw_paramManager::getName(int32_t index, char* text, int32_t maxLength) {
+  const auto& source = maxLength <= kShortNameLimit ? shortNames : names;
+  auto it = source.find(index);
+  copyPadded(text, it == source.end() ? "" : it->second.c_str(), maxLength);
+}
+
+void cw_paramManager::getLabel(int32_t index, char* text, int32_t maxLength) {
+  const int32_t type = behaviourOf(this->getType(index));
+  const char* label = "";
+  if (type == kParamSyncTime || type == kParamSyncTimeNorm) {
+    if (!this->isTempoSynced(index)) label = maxLength >= kLongTimeLabelLength ? "msec" : "ms";
+  } else if (type == kParamSyncRate || type == kParamSyncRateNorm) {
+    if (!this->isTempoSynced(index)) label = "Hz";
+  } else {
+    auto it = units.find(index);
+    if (it != units.end()) label = it->second.c_str();
+  }
+  copyPadded(text, label, maxLength);
+}
+
+void cw_paramManager::getDisplay(int32_t index, char* text, int32_t maxLength) {
+  this->formatValue(index, text, this->getReal(index), maxLength);
+}
+
+void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t maxLength) {
+  if (text == nullptr || maxLength <= 0) return;
+  char scratch[kScratchSize] = {};
+  const double printed = static_cast<double>(v);
+  switch (behaviourOf(this->getType(index))) {
+    case kParamSwitch:
+      std::snprintf(scratch, kScratchSize, "%s", v > kSwitchThreshold ? "On" : "Off");
+      break;
+    case kParamDecimal:
+    case kParamExponential:
+      printDecimal(scratch, v);
+      break;
+    case kParamInteger:
+      std::snprintf(scratch, kScratchSize, "%4d", static_cast<int>(truncateToInt(v)));
+      break;
+    case kParamTempoDivision:
+      printDivision(scratch,
+                    truncateToInt(kDivisionSteps * this->realToNormalized(index, v)), maxLength);
+      break;
+    case kParamSyncTime:
+      if (this->isTempoSynced(index)) {
+        printDivision(scratch, truncateToInt(v), maxLength);
+      } else {
+        std::snprintf(scratch, kScratchSize, "%4.0f", printed);
+      }
+      break;
+    case kParamSyncRate:
+    case kParamSyncRateNorm:
+      if (this->isTempoSynced(index)) {
+        printDivision(scratch,
+                      truncateToInt(kDivisionSteps * (1.0f - this->realToNormalized(index, v))),
+                      maxLength);
+      } else {
+        printDecimal(scratch, v);
+      }
+      break;
+    case kParamSyncTimeNorm:
+      if (this->isTempoSynced(index)) {
+        printDivision(scratch, truncateToInt(kDivisionSteps * this->realToNormalized(index, v)),
+                      maxLength);
+      } else {
+        const float minimum = this->getMin(index);
+        const float ms = minimum + (this->getMax(index) - minimum) * v;
+        std::snprintf(scratch, kScratchSize, "%4.0f", static_cast<double>(ms));
+      }
+      break;
+    case kParamNote:
+      printNote(scratch, v);
+      break;
+    default:  // linear, percent, decibel
+      std::snprintf(scratch, kScratchSize, "%4.0f", printed);
+      break;
+  }
+  copyCut(text, scratch, maxLength);
+}
+
+void cw_paramManager::formatNormalized(int32_t index, char* text, float value) {
+  this->formatValue(index, text, this->normalizedToReal(index, value), kShortTextLength);
+}
+
+void cw_paramManager::getNormalizedText(int32_t index, char* text) {
+  if (text == nullptr) return;
+  char scratch[kScratchSize];
+  std::snprintf(scratch, kScratchSize, "%f", static_cast<double>(this->getNormalized(index)));
+  copyPadded(text, scratch, kShortTextLength);
+}
+
+void cw_paramManager::getDisplayNoSpaces(int32_t index, char* text, int32_t maxLength) {
+  if (text == nullptr) return;
+  if (maxLength <= 0) {
+    text[0] = 0;
+    return;
+  }
+  // A little slack so that a replaced getDisplay that overshoots maxLength stays in bounds.
+  constexpr size_t kSlack = 16;
+  std::vector<char> display(static_cast<size_t>(maxLength) + 1 + kSlack, 0);
+  this->getDisplay(index, display.data(), maxLength);
+  display[static_cast<size_t>(maxLength)] = 0;
+  int32_t out = 0;
+  for (int32_t i = 0; display[static_cast<size_t>(i)] != 0; ++i) {
+    if (display[static_cast<size_t>(i)] != ' ') text[out++] = display[static_cast<size_t>(i)];
+  }
+  text[out] = 0;
+}
+
+void cw_paramManager::getValueStrings(int32_t index, std::vector<std::string>& strings) {
+  if (behaviourOf(this->getType(index)) != kParamInteger) return;
+  strings.clear();
+  const int64_t first = truncateToInt(this->getMin(index));
+  const int64_t last = truncateToInt(this->getMax(index));
+  char scratch[kScratchSize];
+  for (int64_t i = first; i <= last; ++i) {
+    std::snprintf(scratch, kScratchSize, "%lld", static_cast<long long>(i));
+    strings.emplace_back(scratch);
+  }
+}
+
+bool cw_paramManager::parseValue(int32_t index, const char* text, float& value) {
+  const int32_t type = behaviourOf(this->getType(index));
+  const bool synced = this->isTempoSynced(index);
+  bool read = false;
+  if (type == kParamSwitch) {
+    read = false;
+  } else if (type == kParamTempoDivision || (synced && (type == kParamSyncTime ||
+                                                        type == kParamSyncRate))) {
+    // A synced rate holds the division number itself as its real value (that is what its text
+    // and its processing value read), so parsing stores the number as it is, like a time.
+    int32_t division = 0;
+    read = this->parseTempoDivision(text, division);
+    if (read) value = static_cast<float>(division);
+  } else if (text != nullptr) {
+    read = std::sscanf(text, "%10f", &value) == 1;
+  }
+  value = clampToRange(value, this->getMin(index), this->getMax(index));
+  return read;
+}
+
+void cw_paramManager::formatTime(char* text, float milliseconds, int32_t maxLength) {
+  if (text == nullptr || maxLength < 0) return;
+  char scratch[kScratchSize];
+  if (milliseconds >= kOneSecondMs) {
+    std::snprintf(scratch, kScratchSize, "%4.3f", milliseconds * kSecondsPerMs);
+  } else {
+    std::snprintf(scratch, kScratchSize, "%3.0f", static_cast<double>(milliseconds));
+  }
+  copyPadded(text, scratch, maxLength);
+}
+
+bool cw_paramManager::parseTempoDivision(const char* text, int32_t& division) {
+  if (text == nullptr) return false;
+  char compact[kDivisionTextLimit + 1] = {};
+  int32_t length = 0;
+  for (int32_t i = 0; i < kDivisionTextLimit && text[i] != 0; ++i) {
+    if (text[i] != ' ') compact[length++] = text[i];
+  }
+  for (int32_t n = 0; n < kDivisionParseCount; ++n) {
+    if (std::strcmp(compact, divisionParseNames[n]) == 0) {
+      division = n;
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,66 @@
+// Small helpers the registry's source files share; not part of the registry's interface.
+#pragma once
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+namespace paramDetail {
+
+// Attribute of an index, or zero when the index was never registered. Never inserts.
+template <typename T>
+T readOr0(const std::map<int32_t, T>& map, int32_t index) {
+  auto it = map.find(index);
+  return it == map.end() ? T{} : it->second;
+}
+
+template <typename T>
+T loadOr0(const std::map<int32_t, std::atomic<T>>& map, int32_t index) {
+  auto it = map.find(index);
+  return it == map.end() ? T{} : it->second.load(std::memory_order_relaxed);
+}
+
+// Stores into an existing entry only: the maps never change shape after registration.
+template <typename T>
+void storeIfPresent(std::map<int32_t, std::atomic<T>>& map, int32_t index, T value) {
+  auto it = map.find(index);
+  if (it != map.end()) it->second.store(value, std::memory_order_relaxed);
+}
+
+// Float to int, truncated toward zero, saturating at the int32 range (NaN gives 0), so an
+// out-of-range real value never makes an undefined conversion.
+inline int32_t truncateToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483520.0f) return INT32_MAX;   // largest float below 2^31
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// Value clamped to [minimum, maximum]: above max gives max, else below min gives min.
+inline float clampToRange(float value, float minimum, float maximum) {
+  if (value > maximum) return maximum;
+  if (value < minimum) return minimum;
+  return value;
+}
+
+// Clamped to [0, 1]; NaN gives 0.
+inline float clampUnit(float value) {
+  if (value > 1.0f) return 1.0f;
+  if (!(value >= 0.0f)) return 0.0f;
+  return value;
+}
+
+// Copies at most count characters of source, pads with zeros up to count and writes the
+// terminator at text[count]: the caller's buffer holds count + 1 characters.
+inline void copyPadded(char* text, const char* source, int32_t count) {
+  if (text == nullptr || count < 0) return;
+  int32_t i = 0;
+  if (source != nullptr) {
+    for (; i < count && source[i] != 0; ++i) text[i] = source[i];
+  }
+  for (; i <= count; ++i) text[i] = 0;
+}
+
+}  // namespace paramDetail

@@ -1,0 +1,307 @@
+// Names, labels, value texts and text input. The expected texts are the same on the Linux and
+// both Windows builds: halfway cases round to even as the C99 stdio does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "params/cw_paramManager.h"
+#include "tests/params/paramTestSupport.h"
+
+namespace {
+
+using pm = cw_paramManager;
+
+constexpr char kUntouched = '#';
+
+// A buffer prefilled with a marker, so writes past the allowed length show.
+struct textBuffer {
+  textBuffer() { std::memset(bytes, kUntouched, sizeof bytes); }
+  char bytes[600];
+  std::string text() const { return std::string(bytes); }
+};
+
+TEST(ParamText, NameShortUpToEightLongAbove) {
+  cw_paramManager r;
+  r.addParam(1, "Repeat Amount", "Repeat", "", 0, 1, 0, pm::kParamLinear);
+  struct nameCase {
+    int32_t maxLength;
+    const char* expected;
+  };
+  const nameCase cases[] = {{8, "Repeat"}, {9, "Repeat Am"}, {3, "Rep"}, {0, ""}, {20, "Repeat Amount"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxLength);
+    textBuffer b;
+    r.getName(1, b.bytes, c.maxLength);
+    EXPECT_EQ(b.text(), c.expected);
+    for (int32_t i = static_cast<int32_t>(std::strlen(c.expected)); i <= c.maxLength; ++i) {
+      EXPECT_EQ(b.bytes[i], 0) << "zero padding up to and including maxLength";
+    }
+    EXPECT_EQ(b.bytes[c.maxLength + 1], kUntouched);
+  }
+  textBuffer b;
+  r.getName(42, b.bytes, 8);
+  EXPECT_EQ(b.text(), "");
+}
+
+TEST(ParamText, LabelByType) {
+  struct labelCase {
+    const char* what;
+    int32_t type;
+    bool synced;
+    int32_t maxLength;
+    const char* expected;
+  };
+  const labelCase cases[] = {
+      {"free time, long", pm::kParamSyncTime, false, 8, "msec"},
+      {"free time, exactly 5", pm::kParamSyncTime, false, 5, "msec"},
+      {"free time, short", pm::kParamSyncTime, false, 4, "ms"},
+      {"synced time", pm::kParamSyncTime, true, 8, ""},
+      {"free norm time", pm::kParamSyncTimeNorm, false, 8, "msec"},
+      {"synced norm time", pm::kParamSyncTimeNorm, true, 8, ""},
+      {"free rate", pm::kParamSyncRate, false, 8, "Hz"},
+      {"synced rate", pm::kParamSyncRate, true, 8, ""},
+      {"free norm rate", pm::kParamSyncRateNorm, false, 8, "Hz"},
+      {"rate cut to 1", pm::kParamSyncRate, false, 1, "H"},
+      {"unit label", pm::kParamLinear, false, 8, "dB"},
+      {"unit label cut", pm::kParamDecibel, false, 1, "d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    singleParam p(c.type, 0.1f, 10, c.synced);
+    textBuffer b;
+    p.registry.getLabel(kTestIndex, b.bytes, c.maxLength);
+    EXPECT_EQ(b.text(), c.expected);
+    EXPECT_EQ(b.bytes[c.maxLength + 1], kUntouched);
+  }
+}
+
+struct formatCase {
+  const char* what;
+  int32_t type;
+  float minimum, maximum;
+  bool synced;
+  float value;
+  int32_t maxLength;
+  const char* expected;
+};
+
+TEST(ParamText, FormatValueByType) {
+  const formatCase cases[] = {
+      {"decimal below 1", pm::kParamDecimal, 0, 1000, false, 0.5f, 8, "0.500"},
+      {"decimal below 10", pm::kParamDecimal, 0, 1000, false, 9.99f, 8, "9.99"},
+      {"decimal below 100", pm::kParamDecimal, 0, 1000, false, 42.27f, 8, "42.3"},
+      {"decimal from 100", pm::kParamDecimal, 0, 1000, false, 100.0f, 8, " 100"},
+      {"decimal negative", pm::kParamDecimal, -10, 10, false, -2.0f, 8, "-2.000"},
+      {"decimal cut by maxLength", pm::kParamDecimal, 0, 1000, false, 0.5f, 4, "0.5"},
+      {"decimal halfway, 3 places", pm::kParamDecimal, 0, 1000, false, 0.0625f, 8, "0.062"},
+      {"decimal halfway, 2 places", pm::kParamDecimal, 0, 1000, false, 1.125f, 8, "1.12"},
+      {"decimal halfway, 1 place", pm::kParamDecimal, 0, 1000, false, 10.25f, 8, "10.2"},
+      {"decimal halfway, 0 places", pm::kParamDecimal, 0, 1000, false, 100.5f, 8, " 100"},
+      {"exponential", pm::kParamExponential, 20, 20000, false, 1.5f, 8, "1.50"},
+      {"exponential large", pm::kParamExponential, 20, 20000, false, 12345.6f, 8, "12346"},
+      {"switch at half", pm::kParamSwitch, 0, 1, false, 0.5f, 8, "Off"},
+      {"switch above half", pm::kParamSwitch, 0, 1, false, 0.51f, 8, "On"},
+      {"integer padded", pm::kParamInteger, 0, 10, false, 7.0f, 8, "   7"},
+      {"integer truncated", pm::kParamInteger, 0, 10, false, 7.9f, 8, "   7"},
+      {"integer negative truncated", pm::kParamInteger, -10, 10, false, -7.9f, 8, "  -7"},
+      {"integer wider than 4", pm::kParamInteger, 0, 1e6f, false, 12345.0f, 8, "12345"},
+      {"integer huge stays in bounds", pm::kParamInteger, 0, 1, false, 1e30f, 8, "2147483"},
+      {"division", pm::kParamTempoDivision, 0, 15, false, 3.0f, 8, "1/8 T"},
+      {"division 14", pm::kParamTempoDivision, 0, 15, false, 14.0f, 8, "1/1  "},
+      {"division above range", pm::kParamTempoDivision, 0, 15, false, 99.0f, 8, "1/1  "},
+      {"division cut", pm::kParamTempoDivision, 0, 15, false, 3.0f, 4, "1/8"},
+      {"synced time", pm::kParamSyncTime, 0, 1000, true, 7.0f, 8, "1/8. "},
+      {"synced time 15", pm::kParamSyncTime, 0, 1000, true, 15.0f, 8, "1/1  "},
+      {"synced time beyond table", pm::kParamSyncTime, 0, 1000, true, 40.0f, 8, "1/1  "},
+      {"synced time negative", pm::kParamSyncTime, 0, 1000, true, -2.0f, 8, "1/32 "},
+      {"free time", pm::kParamSyncTime, 0, 1000, false, 150.0f, 8, " 150"},
+      {"synced rate 0", pm::kParamSyncRate, 0.1f, 10, true, 0.0f, 8, "1/32 "},
+      {"synced rate 15", pm::kParamSyncRate, 0.1f, 10, true, 15.0f, 8, "1/1  "},
+      {"free rate", pm::kParamSyncRate, 0.1f, 10, false, 0.25f, 8, "0.250"},
+      {"synced norm time", pm::kParamSyncTimeNorm, 0, 1000, true, 0.5f, 8, "1/8. "},
+      {"free norm time", pm::kParamSyncTimeNorm, 0, 1000, false, 0.25f, 8, " 250"},
+      {"synced norm rate 0", pm::kParamSyncRateNorm, 0.1f, 10, true, 0.0f, 8, "1/1  "},
+      {"synced norm rate 1", pm::kParamSyncRateNorm, 0.1f, 10, true, 1.0f, 8, "1/32 "},
+      {"free norm rate", pm::kParamSyncRateNorm, 0.1f, 10, false, 2.5f, 8, "2.50"},
+      {"note A3", pm::kParamNote, 0, 127, false, 69.0f, 8, "A3"},
+      {"note C3", pm::kParamNote, 0, 127, false, 60.0f, 8, "C3"},
+      {"note C#3", pm::kParamNote, 0, 127, false, 61.0f, 8, "C#3"},
+      {"note C-2", pm::kParamNote, 0, 127, false, 0.0f, 8, "C-2"},
+      {"note -1 is B-3", pm::kParamNote, -24, 127, false, -1.0f, 8, "B-3"},
+      {"note -12 is C-3", pm::kParamNote, -24, 127, false, -12.0f, 8, "C-3"},
+      {"note -13 is B-4", pm::kParamNote, -24, 127, false, -13.0f, 8, "B-4"},
+      {"linear padded", pm::kParamLinear, 4, 150, false, 150.0f, 8, " 150"},
+      {"linear halfway to even", pm::kParamLinear, 0, 10, false, 2.5f, 8, "   2"},
+      {"linear halfway up to even", pm::kParamLinear, 0, 10, false, 3.5f, 8, "   4"},
+      {"linear half", pm::kParamLinear, 0, 10, false, 0.5f, 8, "   0"},
+      {"percent", pm::kParamPercent, 0, 60, false, 29.7f, 8, "  30"},
+      {"decibel", pm::kParamDecibel, -60, 0, false, -12.0f, 8, " -12"},
+      {"unknown code", 77, 0, 10, false, 7.0f, 8, "   7"},
+      {"huge value cut", pm::kParamLinear, 0, 1, false, 1e38f, 8, "9999999"},
+      {"huge decimal cut", pm::kParamDecimal, 0, 1, false, -3e38f, 8, "-300000"},
+      {"maxLength 1 gives empty", pm::kParamLinear, 0, 1000, false, 150.0f, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    singleParam p(c.type, c.minimum, c.maximum, c.synced);
+    textBuffer b;
+    p.registry.formatValue(kTestIndex, b.bytes, c.value, c.maxLength);
+    EXPECT_EQ(b.text(), c.expected);
+    EXPECT_EQ(b.bytes[c.maxLength], kUntouched) << "writes maxLength bytes, no more";
+  }
+}
+
+TEST(ParamText, FormatValueWithZeroLengthWritesNothing) {
+  singleParam p(pm::kParamLinear, 0, 1);
+  textBuffer b;
+  p.registry.formatValue(kTestIndex, b.bytes, 1.0f, 0);
+  EXPECT_EQ(b.bytes[0], kUntouched);
+  p.registry.formatValue(kTestIndex, nullptr, 1.0f, 8);  // ignored
+}
+
+TEST(ParamText, DisplayVariants) {
+  singleParam p(pm::kParamLinear, 4, 150);
+  cw_paramManager& r = p.registry;
+  r.setReal(kTestIndex, 77.73f);
+  textBuffer b;
+  r.getDisplay(kTestIndex, b.bytes, 8);
+  EXPECT_EQ(b.text(), "  78");
+
+  textBuffer noSpaces;
+  r.getDisplayNoSpaces(kTestIndex, noSpaces.bytes, 8);
+  EXPECT_EQ(noSpaces.text(), "78");
+  textBuffer empty;
+  r.getDisplayNoSpaces(kTestIndex, empty.bytes, 0);
+  EXPECT_EQ(empty.text(), "");
+  EXPECT_EQ(empty.bytes[1], kUntouched);
+
+  textBuffer normalized;
+  r.getNormalizedText(kTestIndex, normalized.bytes);
+  EXPECT_EQ(normalized.text(), "0.505000");
+  EXPECT_EQ(normalized.bytes[9], kUntouched);
+  r.setNormalized(kTestIndex, 1e10f);
+  textBuffer huge;
+  r.getNormalizedText(kTestIndex, huge.bytes);
+  EXPECT_EQ(huge.text(), "10000000");
+
+  textBuffer formatted;
+  r.formatNormalized(kTestIndex, formatted.bytes, 1.0f);
+  EXPECT_EQ(formatted.text(), " 150");
+  EXPECT_EQ(formatted.bytes[8], kUntouched);
+}
+
+TEST(ParamText, DisplayNoSpacesOfADivision) {
+  singleParam p(pm::kParamSyncTime, 0, 1000, true);
+  p.registry.setNormalized(kTestIndex, 0.25f);  // division 3
+  textBuffer b;
+  p.registry.getDisplayNoSpaces(kTestIndex, b.bytes, 8);
+  EXPECT_EQ(b.text(), "1/8T");
+}
+
+TEST(ParamText, ValueStringsOfAnIntegerParameter) {
+  struct stringsCase {
+    const char* what;
+    int32_t type;
+    float minimum, maximum;
+    std::vector<std::string> expected;
+  };
+  const stringsCase cases[] = {
+      {"switch", pm::kParamInteger, 0, 1, {"0", "1"}},
+      {"negative to positive, truncated", pm::kParamInteger, -2.7f, 2.7f, {"-2", "-1", "0", "1", "2"}},
+      {"other types keep the list", pm::kParamLinear, 0, 1, {"keep"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    singleParam p(c.type, c.minimum, c.maximum);
+    std::vector<std::string> strings{"keep"};
+    p.registry.getValueStrings(kTestIndex, strings);
+    EXPECT_EQ(strings, c.expected);
+  }
+}
+
+TEST(ParamText, ParseValueByType) {
+  struct parseCase {
+    const char* what;
+    int32_t type;
+    float minimum, maximum;
+    bool synced;
+    const char* text;
+    float before;
+    bool read;
+    float after;
+  };
+  const parseCase cases[] = {
+      {"number", pm::kParamLinear, 4, 150, false, "42.5", 77, true, 42.5f},
+      {"leading blanks", pm::kParamLinear, 4, 150, false, "   42.5", 77, true, 42.5f},
+      {"clamped to max", pm::kParamLinear, 4, 150, false, "200", 77, true, 150.0f},
+      {"clamped to min", pm::kParamLinear, 4, 150, false, "-3", 77, true, 4.0f},
+      {"ten characters at most", pm::kParamDecimal, 0, 1e12f, false, "12345678901234", 0, true, 1234567890.0f},
+      {"letters", pm::kParamLinear, 4, 150, false, "abc", 77, false, 77.0f},
+      {"letters, old value clamped", pm::kParamLinear, 4, 150, false, "abc", 1000, false, 150.0f},
+      {"empty", pm::kParamLinear, 4, 150, false, "", 77, false, 77.0f},
+      {"switch reads nothing", pm::kParamSwitch, 0, 1, false, "1", 0, false, 0.0f},
+      {"division", pm::kParamTempoDivision, 0, 14, false, "1/8 T", 0, true, 3.0f},
+      {"division dotted", pm::kParamTempoDivision, 0, 14, false, "1/4 .", 0, true, 10.0f},
+      {"division unknown", pm::kParamTempoDivision, 0, 14, false, "1/64", 5, false, 5.0f},
+      {"synced time", pm::kParamSyncTime, 0, 1000, true, "1/8.", 0, true, 7.0f},
+      {"free time", pm::kParamSyncTime, 0, 1000, false, "250", 0, true, 250.0f},
+      {"synced rate stores the division", pm::kParamSyncRate, 0.1f, 10, true, "1/4", 1, true, 8.0f},
+      {"synced rate unknown", pm::kParamSyncRate, 0.1f, 10, true, "fast", 1, false, 1.0f},
+      {"free rate", pm::kParamSyncRate, 0.1f, 10, false, "2.5", 1, true, 2.5f},
+      {"null text", pm::kParamLinear, 4, 150, false, nullptr, 77, false, 77.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    singleParam p(c.type, c.minimum, c.maximum, c.synced);
+    const float stored = p.registry.getReal(kTestIndex);
+    float value = c.before;
+    EXPECT_EQ(p.registry.parseValue(kTestIndex, c.text, value), c.read);
+    EXPECT_EQ(value, c.after);
+    EXPECT_EQ(p.registry.getReal(kTestIndex), stored) << "parsing changes no registry value";
+  }
+}
+
+TEST(ParamText, ParseTempoDivision) {
+  struct divisionCase {
+    const char* text;
+    bool recognised;
+    int32_t division;
+  };
+  const divisionCase cases[] = {
+      {"1/8 T", true, 3},   {"1/8T", true, 3},    {"1/4 .", true, 10}, {"1/16.", true, 4},
+      {" 1/4", true, 8},    {"1/32", true, 0},    {"1/1", true, 14},   {"1/1  ", true, 14},
+      {"1/4   zzz", true, 8}, {"1/64", false, -1}, {"1/8t", false, -1}, {"", false, -1},
+      {"1/16.x", false, -1}, {"1/4T x", false, -1},
+  };
+  cw_paramManager r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int32_t division = -1;
+    EXPECT_EQ(r.parseTempoDivision(c.text, division), c.recognised);
+    EXPECT_EQ(division, c.division);
+  }
+}
+
+TEST(ParamText, FormatTime) {
+  struct timeCase {
+    float ms;
+    int32_t maxLength;
+    const char* expected;
+  };
+  const timeCase cases[] = {
+      {250.0f, 8, "250"},    {1500.0f, 8, "1.500"}, {5.0f, 8, "  5"},      {999.4f, 8, "999"},
+      {1500.0f, 3, "1.5"},   {0.5f, 8, "  0"},      {1e38f, 8, "99999996"}, {-1e38f, 8, "-9999999"},
+  };
+  cw_paramManager r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    textBuffer b;
+    r.formatTime(b.bytes, c.ms, c.maxLength);
+    EXPECT_EQ(b.text(), c.expected);
+    EXPECT_EQ(b.bytes[c.maxLength + 1], kUntouched);
+  }
+}
+
+}  // namespace
