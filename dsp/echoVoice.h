@@ -1,0 +1,95 @@
+// The echo voice: the whole signal path of the box for one effect instance, host-free.
+// Holds this instance's rate values, the two delay lines, the four filter sections, the
+// saturating preamplifier, the feedback samples and the DSP values the parameters drive.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "dsp/butterworthSection.h"
+#include "dsp/delayLine.h"
+#include "dsp/dspRates.h"
+#include "dsp/saturationCurve.h"
+
+class echoVoice {
+ public:
+  static constexpr float inputGain = 0.8f;
+  static constexpr float highPassCutoff = 200.0f;
+  static constexpr float lowPassCutoff = 2500.0f;
+  static constexpr float rightDelayOffsetMs = 3.0f;
+  static constexpr float longestDelayMs = 150.0f;
+  // Lines this long hold the longest right-line delay up to 94.1 kHz.
+  static constexpr std::uint32_t baseLineLength = 14400;
+  // Rate up to which the longest delay keeps its true time; memory for it is taken up front.
+  static constexpr float highestTrueRate = 192000.0f;
+
+  // Host thread, at the effect's construction. Takes all the memory the audio path will use.
+  echoVoice();
+  echoVoice(const echoVoice&) = delete;
+  echoVoice& operator=(const echoVoice&) = delete;
+
+  // Host thread, while processing is suspended: new rate values for this instance only, new filter
+  // coefficients, and the delay lines re-timed at the next block start. A rate of 0 or less, not
+  // finite or above 768 kHz is ignored.
+  void setSampleRate(float rate);
+
+  // Any thread, at any time (the audio thread reads them from its next sample; the delay time at
+  // the next block start). Values are real parameter values.
+  void setMicLevel(float level);      // 0 to 1
+  void setDelayTime(float ms);        // 4 to 150 ms (left line; the right line runs 3 ms longer)
+  void setRepeat(float amount);       // 0 to 0.7
+  void setDepth(float percent);       // 0 to 60: derives the dry and wet gains
+  void setInputSelect(std::int32_t selector);  // 0 mic (preamp in the path), otherwise line
+  void setPowerOn(std::int32_t on);   // 0 bypass (echo frozen), otherwise running
+
+  // Audio thread. inputs/outputs hold two channel pointers each; connectedInputs and
+  // connectedOutputs (1 or 2) choose the sources and the stereo or mono path. Outputs are
+  // written, never added, after their frame's inputs are read, so buffers may be shared in place.
+  void process(float** inputs, float** outputs, std::int32_t sampleFrames, int connectedInputs,
+               int connectedOutputs);
+
+  // Read-only views, for tests and diagnostics (any thread while the audio thread is idle).
+  const dspRates& getRates() const { return rates; }
+  const delayLine& getLeftLine() const { return leftLine; }
+  const delayLine& getRightLine() const { return rightLine; }
+  const butterworthHighPass& getLeftHighPass() const { return leftHighPass; }
+  const butterworthHighPass& getRightHighPass() const { return rightHighPass; }
+  const butterworthLowPass& getLeftLowPass() const { return leftLowPass; }
+  const butterworthLowPass& getRightLowPass() const { return rightLowPass; }
+  float getFeedbackLeft() const { return feedbackLeft; }
+  float getFeedbackRight() const { return feedbackRight; }
+  float getDryGain() const { return dryGain.load(std::memory_order_relaxed); }
+  float getWetGain() const { return wetGain.load(std::memory_order_relaxed); }
+  bool isDelayChangePending() const { return delayChanged.load(std::memory_order_relaxed); }
+  // The line length the voice uses at a rate: 14400 while the longest delay fits, longer up to
+  // 192 kHz, held there above.
+  static std::uint32_t lineLengthFor(const dspRates& at);
+
+ private:
+  template <bool stereo>
+  void run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
+           std::int32_t frames);
+
+  // Declared first: every line and section below reads it.
+  dspRates rates;
+  delayLine leftLine;
+  delayLine rightLine;
+  butterworthHighPass leftHighPass;
+  butterworthHighPass rightHighPass;
+  butterworthLowPass leftLowPass;
+  butterworthLowPass rightLowPass;
+  saturationCurve preamp;
+  // Written and read by the audio thread only.
+  float feedbackLeft = 0.0f;
+  float feedbackRight = 0.0f;
+
+  // Written by the parameter side on any thread, read by the audio thread.
+  std::atomic<float> micLevel{0.0f};
+  std::atomic<float> delayTime{77.73f};
+  std::atomic<bool> delayChanged{true};
+  std::atomic<float> repeat{0.434f};
+  std::atomic<float> dryGain{1.0f};
+  std::atomic<float> wetGain{0.0f};
+  std::atomic<std::int32_t> inputSelect{0};
+  std::atomic<std::int32_t> powerOn{1};
+};
