@@ -36,7 +36,7 @@ SLIDER_TOP_Y = SLIDER_ZERO_Y - SLIDER_TRAVEL
 SLIDER_LABEL_BASELINE = 315.0
 
 # Enclosure and its aluminium face plate.
-BOX = (26, 8, 474, 354)
+BOX = (26, 8, 474, 364)
 BOX_RADIUS = 16
 PLATE = (40, 74, 460, 342)
 STRIP_TOP = 378

@@ -13,6 +13,8 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True
+
 import cairo
 
 HERE = os.path.dirname(os.path.abspath(__file__))

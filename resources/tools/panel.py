@@ -7,11 +7,14 @@ import cairo
 
 import layout as L
 from drawing import (INK_CREAM, INK_DARK, SANS, SANS_CONDENSED, SERIF,
-                     chrome_gradient, circle, printed_text, screw, set_font)
+                     chrome_gradient, circle, printed_text, screw, set_font,
+                     text_width)
 from textures import new_surface, paint_noise, rounded_rect, soft_shadow
 from wood import draw_table
 
 ENAMEL = (0.11, 0.31, 0.30)
+# The camera looks slightly down at the front, so the front wall shows.
+FRONT_WALL = 11
 ACCENT_RED = (0.66, 0.13, 0.10)
 
 
@@ -47,10 +50,22 @@ def _draw_enclosure(ctx):
     ctx.set_source(g)
     ctx.fill()
 
+    ctx.save()
+    _box_shape(ctx)
+    ctx.clip()
+    ctx.rectangle(x0, y1 - FRONT_WALL - 4, x1 - x0, FRONT_WALL + 4)
+    g = cairo.LinearGradient(0, y1 - FRONT_WALL, 0, y1)
+    g.add_color_stop_rgb(0, ENAMEL[0] * 0.75, ENAMEL[1] * 0.75, ENAMEL[2] * 0.75)
+    g.add_color_stop_rgb(0.6, ENAMEL[0] * 0.55, ENAMEL[1] * 0.5, ENAMEL[2] * 0.5)
+    g.add_color_stop_rgb(1, 0.16, 0.10, 0.06)
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.restore()
+
     # Top face, inset from the rim.
     inset = 4
     ctx.save()
-    rounded_rect(ctx, x0 + inset, y0 + inset, x1 - inset, y1 - inset - 2,
+    rounded_rect(ctx, x0 + inset, y0 + inset, x1 - inset, y1 - FRONT_WALL,
                  L.BOX_RADIUS - inset)
     ctx.clip()
     g = cairo.LinearGradient(x0, y0, x1 * 0.8, y1)
@@ -59,9 +74,10 @@ def _draw_enclosure(ctx):
     ctx.set_source(g)
     ctx.paint()
     # Hammered enamel: mottled dimples of slightly varying sheen.
-    paint_noise(ctx, w, h, 201, 4, 4, 0.35)
-    paint_noise(ctx, w, h, 202, 11, 11, 0.35)
-    paint_noise(ctx, w, h, 203, 1, 1, 0.12)
+    paint_noise(ctx, w, h, 201, 2.5, 2.5, 0.22)
+    paint_noise(ctx, w, h, 202, 7, 7, 0.16)
+    paint_noise(ctx, w, h, 204, 40, 40, 0.25)
+    paint_noise(ctx, w, h, 203, 1, 1, 0.10)
     # Broad reflection of a window across the lacquer.
     g = cairo.LinearGradient(x0, y0, x0 + 260, y0 + 340)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.0)
@@ -73,7 +89,7 @@ def _draw_enclosure(ctx):
 
     # Rounded edge between face and wall.
     rounded_rect(ctx, x0 + inset + 0.5, y0 + inset + 0.5, x1 - inset - 0.5,
-                 y1 - inset - 2.5, L.BOX_RADIUS - inset)
+                 y1 - FRONT_WALL - 0.5, L.BOX_RADIUS - inset)
     g = cairo.LinearGradient(0, y0, 0, y1)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.45)
     g.add_color_stop_rgba(0.3, 1, 1, 1, 0.12)
@@ -108,7 +124,7 @@ def _draw_plate(ctx):
     # Brushing: long horizontal strokes at several scales.
     paint_noise(ctx, w, h, 301, 140, 1, 0.55)
     paint_noise(ctx, w, h, 302, 24, 1, 0.45)
-    paint_noise(ctx, w, h, 303, 3, 1, 0.30)
+    paint_noise(ctx, w, h, 303, 3, 1, 0.22)
     # Anisotropic sheen of brushed metal under a soft box light.
     g = cairo.LinearGradient(x0, 0, x1, 0)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.0)
@@ -136,8 +152,9 @@ def _draw_plate(ctx):
 def _draw_logo(ctx):
     set_font(ctx, SERIF, 30, bold=True, italic=True)
     printed_text(ctx, "Brickhut", 56, 113, ACCENT_RED)
+    end = 56 + text_width(ctx, "Brickhut") + 10
     set_font(ctx, SANS_CONDENSED, 13, bold=True)
-    printed_text(ctx, "REVERB", 198, 112, INK_DARK, spacing=3.2)
+    printed_text(ctx, "REVERB", end, 112, INK_DARK, spacing=3.2)
     ctx.set_source_rgba(*INK_DARK, 0.85)
     ctx.rectangle(56, 119, 240, 1.3)
     ctx.fill()
@@ -237,6 +254,12 @@ def _draw_jack_row(ctx):
     set_font(ctx, SANS_CONDENSED, 6.5, bold=True)
     printed_text(ctx, "\u2296", L.DC_JACK_X + 18, L.JACK_Y + 3, INK_CREAM,
                  align="centre", emboss=False)
+    # Maker's mark in the free corner of the lid.
+    set_font(ctx, SANS_CONDENSED, 9, bold=True)
+    printed_text(ctx, "COLDWIRE", 46, 35, INK_CREAM, spacing=2.0, emboss=False)
+    set_font(ctx, SANS_CONDENSED, 6.5, bold=True)
+    printed_text(ctx, "LABS", 46, 45, INK_CREAM, spacing=2.2,
+                 emboss=False)
     # Brackets tying each pair of jacks together.
     ctx.set_source_rgba(*INK_CREAM, 0.8)
     ctx.set_line_width(0.9)
@@ -289,7 +312,7 @@ def _draw_slider_scale(ctx, name):
     # Rising wedge: more of it towards the top.
     ctx.move_to(cx + 29, zero + 0.5)
     ctx.line_to(cx + 30.5, zero + 0.5)
-    ctx.line_to(cx + 37, top - 0.5)
+    ctx.line_to(cx + 35, top - 0.5)
     ctx.line_to(cx + 29, top - 0.5)
     ctx.close_path()
     ctx.set_source_rgba(*INK_DARK, 0.85)
@@ -305,22 +328,35 @@ def _draw_slider_scale(ctx, name):
 
 def _draw_switch_base(ctx):
     x0, y0, x1, y1 = L.SWITCH_SLOT
+    x0, y0, x1, y1 = x0 - 2, y0 - 2, x1 + 2, y1 + 2
     rounded_rect(ctx, x0 + 1, y0 + 1.5, x1 + 1, y1 + 1.5, 3)
-    ctx.set_source_rgba(0, 0, 0, 0.35)
+    ctx.set_source_rgba(0, 0, 0, 0.4)
     ctx.fill()
+    # Polished escutcheon plate.
     rounded_rect(ctx, x0, y0, x1, y1, 3)
-    ctx.set_source(chrome_gradient(x0, y0, x0 + 8, y1))
-    ctx.fill()
-    rounded_rect(ctx, x0 + 4, y0 + 4, x1 - 4, y1 - 4, 2)
-    g = cairo.LinearGradient(0, y0 + 4, 0, y1 - 4)
-    g.add_color_stop_rgb(0, 0.0, 0.0, 0.0)
-    g.add_color_stop_rgb(1, 0.12, 0.12, 0.12)
+    g = cairo.LinearGradient(0, y0, 0, y1)
+    for t, v in ((0, 0.98), (0.45, 0.80), (0.55, 0.66), (1, 0.50)):
+        g.add_color_stop_rgb(t, v, v, v * 1.02)
     ctx.set_source(g)
     ctx.fill()
-    for sx in (x0 + 2.2, x1 - 2.2):
-        circle(ctx, sx, (y0 + y1) / 2.0, 1.1)
-        ctx.set_source_rgba(0, 0, 0, 0.6)
-        ctx.fill()
+    rounded_rect(ctx, x0 + 0.5, y0 + 0.5, x1 - 0.5, y1 - 0.5, 2.5)
+    ctx.set_source_rgba(0, 0, 0, 0.45)
+    ctx.set_line_width(0.8)
+    ctx.stroke()
+    # The slot the actuator runs in.
+    cy = L.SWITCH_Y
+    rounded_rect(ctx, x0 + 9, cy - 3.5, x1 - 9, cy + 3.5, 2)
+    g = cairo.LinearGradient(0, cy - 3.5, 0, cy + 3.5)
+    g.add_color_stop_rgb(0, 0.0, 0.0, 0.0)
+    g.add_color_stop_rgb(1, 0.16, 0.16, 0.16)
+    ctx.set_source(g)
+    ctx.fill()
+    rounded_rect(ctx, x0 + 9, cy - 3.0, x1 - 9, cy + 4.0, 2)
+    ctx.set_source_rgba(1, 1, 1, 0.5)
+    ctx.set_line_width(0.5)
+    ctx.stroke()
+    for sx in (x0 + 4.5, x1 - 4.5):
+        screw(ctx, sx, cy, 2.4, 0.6)
     set_font(ctx, SANS_CONDENSED, 8, bold=True)
     off, on, batt = L.SWITCH_POS_X
     printed_text(ctx, "OFF", off, 96, INK_DARK, align="centre")
@@ -432,6 +468,15 @@ def _draw_emblem(ctx):
     ctx.stroke()
 
 
+def _photo_falloff(ctx):
+    """Lens vignetting and the lamp's warm fall-off towards the corners."""
+    g = cairo.RadialGradient(230, 170, 120, 250, 200, 360)
+    g.add_color_stop_rgba(0, 0, 0, 0, 0.0)
+    g.add_color_stop_rgba(1, 0.05, 0.02, 0.0, 0.30)
+    ctx.set_source(g)
+    ctx.paint()
+
+
 def render_panel():
     """The background picture, 500 x 402, opaque."""
     surf = new_surface(L.WIDTH, L.HEIGHT)
@@ -445,6 +490,7 @@ def render_panel():
     for name in L.SLIDER_ORDER:
         _draw_slider_scale(ctx, name)
     _draw_switch_base(ctx)
+    _photo_falloff(ctx)
     draw_bottom_strip(ctx)
     surf.flush()
     return surf

@@ -8,7 +8,7 @@ import cairo
 import layout as L
 from drawing import chrome_gradient, circle
 from panel import draw_lamp
-from textures import paint_noise, rounded_rect
+from textures import rounded_rect
 
 CAP_HALF_W = 15.0
 CAP_HALF_H = 11.0
@@ -105,58 +105,77 @@ def draw_power_frame(ctx, frame):
     """0 OFF, 1 ON (lamp dark); 2 and 3 held at BATT CHECK, lamp lit."""
     off, on, batt = L.SWITCH_POS_X
     x = (off, on, batt, batt)[frame]
-    draw_lamp(ctx, lit=frame >= 2)
+    if frame >= 2:
+        draw_lamp(ctx, lit=True)
     draw_switch_slide(ctx, x)
 
 
-def draw_plug(ctx, x, y, boot_color):
+def _cable_path(ctx, x, y_from, bend, top):
+    ctx.move_to(x, y_from)
+    ctx.curve_to(x, y_from - 14, x + bend, y_from - 12, x + bend, top)
+
+
+def draw_plug(ctx, x, y, boot_color, bend):
     """A right-angle jack plug in the jack at x, y: its round head sits on
     the jack, the body lies flat and the cable runs up over the box's edge
-    and off the table."""
-    top = -4
+    and off the table, drifting sideways by bend pixels."""
+    top = -6
+    head_r = 11.5
+    half_w = 8.5
     body_top = y - 22
+    boot_top = body_top - 9
     r, gg, b = boot_color
+    lit = (min(1, r * 1.15 + 0.05), min(1, gg * 1.15 + 0.05),
+           min(1, b * 1.15 + 0.05))
     ctx.save()
     ctx.set_line_cap(cairo.LINE_CAP_BUTT)
-    # Shadows on the panel, cast down and to the right.
-    ctx.set_source_rgba(0, 0, 0, 0.18)
-    for grow in (2.0, 1.0, 0.0):
-        ctx.rectangle(x - 3.5 + 3 - grow, top, 7 + 2 * grow, body_top - top)
+    # Shadows cast down and to the right.
+    for grow, a in ((3.0, 0.10), (1.5, 0.14), (0.0, 0.18)):
+        ctx.set_source_rgba(0, 0, 0, a)
+        ctx.save()
+        ctx.translate(3.5, 4)
+        _cable_path(ctx, x, boot_top + 2, bend, top)
+        ctx.set_line_width(8 + 2 * grow)
+        ctx.stroke()
+        rounded_rect(ctx, x - half_w - grow, body_top - grow,
+                     x + half_w + grow, y + grow, 4 + grow)
         ctx.fill()
-        rounded_rect(ctx, x - 8 + 3 - grow, body_top + 4 - grow,
-                     x + 8 + 3 + grow, y + 4 + grow, 4 + grow)
+        ctx.arc(x, y, head_r + grow, 0, 2 * math.pi)
         ctx.fill()
-        circle(ctx, x + 3, y + 4, 10.5 + grow)
-        ctx.fill()
-    # Cable with a specular line along it.
-    g = cairo.LinearGradient(x - 3.5, 0, x + 3.5, 0)
-    g.add_color_stop_rgb(0, 0.02, 0.02, 0.02)
-    g.add_color_stop_rgb(0.3, 0.32, 0.32, 0.33)
-    g.add_color_stop_rgb(0.55, 0.10, 0.10, 0.10)
-    g.add_color_stop_rgb(1, 0.01, 0.01, 0.01)
-    ctx.set_source(g)
-    ctx.rectangle(x - 3.5, top, 7, body_top - top)
-    ctx.fill()
+        ctx.restore()
+    # Cable, with a soft specular line along its lit side.
+    _cable_path(ctx, x, boot_top + 2, bend, top)
+    ctx.set_source_rgb(0.03, 0.03, 0.035)
+    ctx.set_line_width(8)
+    ctx.stroke()
+    ctx.save()
+    ctx.translate(-1.6, 0)
+    _cable_path(ctx, x, boot_top + 3, bend, top)
+    ctx.set_source_rgba(0.75, 0.75, 0.78, 0.35)
+    ctx.set_line_width(1.6)
+    ctx.stroke()
+    ctx.restore()
     # Strain relief boot, tapering into the cable.
-    ctx.move_to(x - 3.8, body_top - 10)
-    ctx.line_to(x + 3.8, body_top - 10)
-    ctx.line_to(x + 6.5, body_top + 1)
-    ctx.line_to(x - 6.5, body_top + 1)
+    ctx.move_to(x - 4.3, boot_top)
+    ctx.line_to(x + 4.3, boot_top)
+    ctx.line_to(x + 7, body_top + 1)
+    ctx.line_to(x - 7, body_top + 1)
     ctx.close_path()
-    g = cairo.LinearGradient(x - 6.5, 0, x + 6.5, 0)
+    g = cairo.LinearGradient(x - 7, 0, x + 7, 0)
     g.add_color_stop_rgb(0, r * 0.35, gg * 0.35, b * 0.35)
-    g.add_color_stop_rgb(0.35, r * 1.0, gg * 1.0, b * 1.0)
+    g.add_color_stop_rgb(0.35, *lit)
     g.add_color_stop_rgb(1, r * 0.25, gg * 0.25, b * 0.25)
     ctx.set_source(g)
     ctx.fill()
     for k in range(3):
-        ctx.rectangle(x - 6, body_top - 8 + k * 3, 12, 0.8)
+        ctx.rectangle(x - 6.5, boot_top + 2 + k * 2.6, 13, 0.8)
         ctx.set_source_rgba(0, 0, 0, 0.35)
         ctx.fill()
 
     def housing():
-        rounded_rect(ctx, x - 8, body_top, x + 8, y, 3)
-        circle(ctx, x, y, 10.5)
+        rounded_rect(ctx, x - half_w, body_top, x + half_w, y, 3)
+        ctx.new_sub_path()
+        ctx.arc(x, y, head_r, 0, 2 * math.pi)
 
     # Metal housing: body and round head as one piece; the outline goes
     # first so the fill hides where the two outlines cross.
@@ -165,7 +184,7 @@ def draw_plug(ctx, x, y, boot_color):
     ctx.set_line_width(1.4)
     ctx.stroke()
     housing()
-    g = cairo.LinearGradient(x - 10.5, 0, x + 10.5, 0)
+    g = cairo.LinearGradient(x - head_r, 0, x + head_r, 0)
     for t, v in ((0, 0.28), (0.25, 0.92), (0.42, 0.72), (0.7, 0.46),
                  (0.86, 0.62), (1, 0.22)):
         g.add_color_stop_rgb(t, v, v, v * 1.02)
@@ -173,26 +192,27 @@ def draw_plug(ctx, x, y, boot_color):
     ctx.fill()
     # Knurled grip on the body.
     for k in range(4):
-        ctx.rectangle(x - 7.5, body_top + 2.5 + k * 2.2, 15, 0.9)
+        ctx.rectangle(x - half_w + 0.5, body_top + 2.5 + k * 2.2,
+                      2 * half_w - 1, 0.9)
         ctx.set_source_rgba(0, 0, 0, 0.28)
         ctx.fill()
     # Coloured band telling the two cables apart.
-    ctx.rectangle(x - 8, body_top + 11.5, 16, 3)
-    g = cairo.LinearGradient(x - 8, 0, x + 8, 0)
+    ctx.rectangle(x - half_w, body_top + 11.5, 2 * half_w, 3)
+    g = cairo.LinearGradient(x - half_w, 0, x + half_w, 0)
     g.add_color_stop_rgb(0, r * 0.4, gg * 0.4, b * 0.4)
-    g.add_color_stop_rgb(0.3, r, gg, b)
+    g.add_color_stop_rgb(0.3, *lit)
     g.add_color_stop_rgb(1, r * 0.3, gg * 0.3, b * 0.3)
     ctx.set_source(g)
     ctx.fill()
-    # End cap of the head, domed.
-    circle(ctx, x, y, 7.2)
-    g = cairo.RadialGradient(x - 2.5, y - 2.5, 0.5, x, y, 7.2)
+    # Domed end cap of the head.
+    circle(ctx, x, y, 7.8)
+    g = cairo.RadialGradient(x - 2.8, y - 2.8, 0.5, x, y, 7.8)
     g.add_color_stop_rgb(0, 1.0, 1.0, 1.0)
     g.add_color_stop_rgb(0.45, 0.70, 0.70, 0.72)
-    g.add_color_stop_rgb(1, 0.38, 0.38, 0.40)
+    g.add_color_stop_rgb(1, 0.36, 0.36, 0.38)
     ctx.set_source(g)
     ctx.fill()
-    circle(ctx, x, y, 7.2)
+    circle(ctx, x, y, 7.8)
     ctx.set_source_rgba(0, 0, 0, 0.35)
     ctx.set_line_width(0.6)
     ctx.stroke()
@@ -200,15 +220,11 @@ def draw_plug(ctx, x, y, boot_color):
 
 
 IN_COLOUR = (0.75, 0.12, 0.10)
-OUT_COLOUR = (0.10, 0.10, 0.11)
+OUT_COLOUR = (0.22, 0.23, 0.25)
 
 
 def draw_cables_frame(ctx, frame):
     """Frame 0: cables in MIC IN and MIC OUT; frame 1: LINE IN and LINE OUT."""
     jacks = L.JACKS[0:2] if frame == 0 else L.JACKS[2:4]
-    for (_, x), colour in zip(jacks, (IN_COLOUR, OUT_COLOUR)):
-        draw_plug(ctx, x, L.JACK_Y, colour)
-
-
-def add_plastic_grain(ctx, w, h, seed):
-    paint_noise(ctx, w, h, seed, 1, 1, 0.06)
+    for (_, x), colour, bend in zip(jacks, (IN_COLOUR, OUT_COLOUR), (-7, 7)):
+        draw_plug(ctx, x, L.JACK_Y, colour, bend)
