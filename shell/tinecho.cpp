@@ -1,7 +1,10 @@
 #include "shell/tinecho.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "shell/factoryPrograms.h"
 #include "shell/hostText.h"
 #include "shell/identity.h"
 
@@ -10,19 +13,39 @@ namespace {
 constexpr const char* kCapabilities[] = {
     "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out",
 };
+constexpr char kNumberedName[] = "Init";  // shown with its program number
+constexpr unsigned char kControlChange = 0xB0;
+constexpr unsigned char kMaxMidiData = 0x7F;
+
+bool validParam(VstInt32 index) { return index >= 0 && index < kProgramParamCount; }
 }  // namespace
 
-tinecho::tinecho(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+tinecho::tinecho(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
   canProcessReplacing();
   programsAreChunks();
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(kUniqueId);
 
+  params = std::make_unique<tinechoParamManager>();
+  loadFactoryPrograms();
+  setProgram(0);
   updateChannelConfiguration();
 }
 
-tinecho::~tinecho() = default;
+tinecho::~tinecho() { params.reset(); }
+
+void tinecho::loadFactoryPrograms() {
+  for (int p = 0; p < kProgramCount; ++p) {
+    programs.setName(p, kFactoryPrograms[p].name);
+    for (int i = 0; i < kProgramParamCount; ++i) {
+      programs.setController(p, i, kNoController);
+      const float x = params->realToNormalized(i, kFactoryPrograms[p].values[i]);
+      programs.setValue(p, i, x >= 0.0f && x <= 1.0f ? x : 0.0f);
+    }
+  }
+}
 
 void tinecho::suspend() {}
 
@@ -34,14 +57,134 @@ void tinecho::updateChannelConfiguration() {
   connectedOutputs.store(isOutputConnected(1) ? 2 : 1, std::memory_order_relaxed);
 }
 
+void tinecho::setSampleRate(float rate) {
+  if (!dspRates::isUsable(rate)) return;
+  AudioEffectX::setSampleRate(rate);
+  voice.setSampleRate(rate);
+}
+
 void tinecho::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-  const int outs = connectedOutputCount();
-  const int ins = connectedInputCount();
-  for (int ch = 0; ch < outs; ++ch) {
-    const float* in = inputs[ch < ins ? ch : 0];
-    float* out = outputs[ch];
-    for (VstInt32 i = 0; i < sampleFrames; ++i) out[i] = in[i];
+  voice.process(inputs, outputs, sampleFrames, connectedInputCount(), connectedOutputCount());
+}
+
+VstInt32 tinecho::processEvents(VstEvents* events) {
+  if (!events) return 1;
+  for (VstInt32 i = 0; i < events->numEvents; ++i) {
+    const VstEvent* e = events->events[i];
+    if (!e || e->type != kVstMidiType) continue;  // sysex and unknown types skipped by their type
+    const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
+    const auto status = static_cast<unsigned char>(midi->midiData[0]);
+    const auto controller = static_cast<unsigned char>(midi->midiData[1]);
+    // Any channel; a controller byte with the high bit set is not MIDI data.
+    if ((status & 0xF0) != kControlChange || controller > kMaxMidiData) continue;
+    learn.handleController(controller, static_cast<unsigned char>(midi->midiData[2]));
   }
+  return 1;
+}
+
+void tinecho::setParameter(VstInt32 index, float value) {
+  if (!validParam(index)) return;
+  programs.setValue(getProgram(), index, value);
+  params->setNormalized(index, value);
+  applyToVoice(index, params->getReal(index));
+  // The editor (once open) shows the value at its next idle.
+}
+
+void tinecho::applyToVoice(int index, float real) {
+  // A value that is not a number never reaches the signal path; the last good one stays.
+  if (!std::isfinite(real)) return;
+  switch (index) {
+    case tinechoParamManager::kMicLevel:
+      voice.setMicLevel(real);
+      break;
+    case tinechoParamManager::kDelay:
+      voice.setDelayTime(real);
+      break;
+    case tinechoParamManager::kRepeat:
+      voice.setRepeat(real);
+      break;
+    case tinechoParamManager::kDepth:
+      voice.setDepth(real);
+      break;
+    case tinechoParamManager::kInputSelector:
+      voice.setInputSelect(static_cast<std::int32_t>(real));
+      break;
+    case tinechoParamManager::kPowerSwitch:
+      voice.setPowerOn(static_cast<std::int32_t>(real));
+      break;
+    default:
+      break;
+  }
+}
+
+float tinecho::getParameter(VstInt32 index) { return params->getNormalized(index); }
+
+void tinecho::setProgram(VstInt32 program) {
+  if (program < 0 || program >= kProgramCount) return;
+  current.store(program, std::memory_order_release);
+  for (int i = 0; i < kProgramParamCount; ++i) setParameter(i, programs.value(program, i));
+  learn.installProgram(program);
+}
+
+void tinecho::setProgramName(char* name) { programs.setName(getProgram(), name); }
+
+void tinecho::getProgramName(char* name) {
+  if (!name) return;
+  const int program = getProgram();
+  char text[kProgramNameBytes];
+  programs.name(program, text);
+  if (std::strcmp(text, kNumberedName) == 0)
+    std::snprintf(name, kProgramNameBytes, "%s %d", text, program + 1);
+  else
+    copyHostText(name, text, kProgramNameBytes);
+}
+
+bool tinecho::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
+  if (!text || index < 0 || index >= kProgramCount) return false;
+  programs.name(index, text);
+  return true;
+}
+
+void tinecho::getParameterLabel(VstInt32 index, char* label) {
+  params->getLabel(index, label, kVstMaxParamStrLen);
+}
+
+void tinecho::getParameterDisplay(VstInt32 index, char* text) {
+  params->getDisplay(index, text, kVstMaxParamStrLen);
+}
+
+void tinecho::getParameterName(VstInt32 index, char* text) {
+  params->getName(index, text, kVstMaxParamStrLen);
+}
+
+VstInt32 tinecho::getChunk(void** data, bool isPreset) {
+  if (!data) return 0;
+  if (isPreset) {
+    programs.writeRecord(getProgram(), chunkCopy.data());
+    *data = chunkCopy.data();
+    return static_cast<VstInt32>(kProgramRecordBytes);
+  }
+  for (int p = 0; p < kProgramCount; ++p) programs.writeRecord(p, chunkCopy.data() + p * kProgramRecordBytes);
+  *data = chunkCopy.data();
+  return static_cast<VstInt32>(kBankBytes);
+}
+
+VstInt32 tinecho::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+  if (!data) return 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (isPreset && byteSize == static_cast<VstInt32>(kProgramRecordBytes)) {
+    programs.readRecord(getProgram(), bytes);
+  } else if (!isPreset && byteSize == static_cast<VstInt32>(kBankBytes)) {
+    for (int p = 0; p < kProgramCount; ++p) programs.readRecord(p, bytes + p * kProgramRecordBytes);
+  } else {
+    return 0;
+  }
+  setProgram(getProgram());
+  return 1;
+}
+
+void tinecho::setLearnHighlight(int, bool) {
+  // Reaches the editor's outline once the editor exists.
 }
 
 bool tinecho::getEffectName(char* name) {
@@ -57,6 +200,10 @@ bool tinecho::getVendorString(char* text) {
 bool tinecho::getProductString(char* text) {
   copyHostText(text, identity::kProductString, kVstMaxProductStrLen);
   return true;
+}
+
+VstIntPtr tinecho::vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, float opt) {
+  return params->convertForHost(lArg1, lArg2, opt, static_cast<float*>(ptr)) ? 1 : 0;
 }
 
 VstInt32 tinecho::canDo(char* text) {

@@ -1,16 +1,23 @@
 // The effect the host creates and talks to: identity, capabilities, channel configuration, and the
-// routing of the host's requests to the parts that do the work. Holds no DSP of its own.
+// routing of the host's requests to the parts that do the work (the echo voice, the parameter set,
+// the programs, MIDI learning). Holds no DSP of its own.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "dsp/echoVoice.h"
+#include "shell/midiLearn.h"
+#include "shell/programBank.h"
+#include "shell/tinechoParamManager.h"
 #include "vst/audioeffect.h"
 
-class tinecho : public AudioEffectX {
+class tinecho : public AudioEffectX, private midiLearnClient {
  public:
-  static constexpr VstInt32 kNumPrograms = 5;
-  static constexpr VstInt32 kNumParams = 6;
+  static constexpr VstInt32 kNumPrograms = kProgramCount;
+  static constexpr VstInt32 kNumParams = kProgramParamCount;
   static constexpr VstInt32 kUniqueId = fourCharId('C', 'W', 'r', 'v');
   static constexpr VstInt32 kVendorVersion = 2100;
 
@@ -21,26 +28,74 @@ class tinecho : public AudioEffectX {
   // Host thread.
   void suspend() override;
   void resume() override;
+  // Host thread, while suspended. Rates that are not usable are ignored.
+  void setSampleRate(float rate) override;
 
   // Audio thread.
   void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  // Audio thread (or whichever thread the host delivers events on). Answers 1.
+  VstInt32 processEvents(VstEvents* events) override;
+
+  // Any thread: stores the value in the current program, the registry and the DSP, and passes it
+  // to the editor. Indices outside 0..5 are ignored.
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;
+
+  // Host thread: programs and their names (buffers of at least 24 bytes).
+  VstInt32 getProgram() override { return current.load(std::memory_order_acquire); }
+  void setProgram(VstInt32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+
+  // Host thread: parameter texts into the host's 8-character buffers.
+  void getParameterLabel(VstInt32 index, char* label) override;
+  void getParameterDisplay(VstInt32 index, char* text) override;
+  void getParameterName(VstInt32 index, char* text) override;
+
+  // Host thread. getChunk hands out a copy taken at the call, valid until the next getChunk or
+  // the effect's end.
+  VstInt32 getChunk(void** data, bool isPreset) override;
+  VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
 
   // Host thread; texts go into the host's buffers (32 and 64 bytes).
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
   bool getProductString(char* text) override;
   VstInt32 getVendorVersion() override { return kVendorVersion; }
+  VstIntPtr vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, float opt) override;
   VstInt32 canDo(char* text) override;
   VstInt32 getPlugCategory() override { return kPlugCategEffect; }
+
+  // GUI thread: the editor's Ctrl+Shift gesture on parameter control index.
+  void toggleLearn(int index) { learn.toggleLearn(index); }
 
   // Any thread: the channel layout the echo voice serves, 1 or 2 each.
   int connectedInputCount() const { return connectedInputs.load(std::memory_order_relaxed); }
   int connectedOutputCount() const { return connectedOutputs.load(std::memory_order_relaxed); }
 
+  // For tests that link the effect directly.
+  const echoVoice& voiceForTests() const { return voice; }
+  const midiLearn& learnForTests() const { return learn; }
+
  private:
+  // midiLearnClient
+  void setParameterFromMidi(int index, float value) override { setParameter(index, value); }
+  void setLearnHighlight(int index, bool on) override;
+  int currentProgram() const override { return current.load(std::memory_order_acquire); }
+
   // Asks the host whether the second input and output pins are connected.
   void updateChannelConfiguration();
+  void loadFactoryPrograms();
+  // Hands a parameter's real value to the signal path.
+  void applyToVoice(int index, float real);
 
+  programBank programs;
+  midiLearn learn{programs, *this};
+  std::atomic<VstInt32> current{0};
+  std::unique_ptr<tinechoParamManager> params;
+  echoVoice voice;
   std::atomic<std::int32_t> connectedInputs{2};
   std::atomic<std::int32_t> connectedOutputs{2};
+  std::array<std::uint8_t, kBankBytes> chunkCopy{};
 };

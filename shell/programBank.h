@@ -1,0 +1,43 @@
+// The five live programs: name, six normalised values and six MIDI controller bytes each. Every
+// field is stored atomically, so the host's, the GUI's and the audio thread's reads and writes never
+// race; a multi-field copy (a chunk, a name) may mix two writers' values but never tears a field.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "shell/programRecord.h"
+
+class programBank {
+ public:
+  // A new bank: every program named "init", values 0, no controllers.
+  programBank();
+
+  // Any thread. Programs outside 0..4 and parameters outside 0..5 are ignored (read as 0 / none).
+  float value(int program, int param) const;
+  void setValue(int program, int param, float value);
+  std::int8_t controller(int program, int param) const;
+  void setController(int program, int param, std::int8_t controller);
+
+  // Host thread. The name as a text of at most 23 characters (a record without a terminator reads
+  // as its first 23); out holds at least 24 bytes.
+  void name(int program, char* out) const;
+  // Copies at most 23 characters and a terminator over the name; later bytes keep what they held.
+  void setName(int program, const char* text);
+
+  // Host thread. The record's 56 bytes, exactly as a program chunk holds them, and back.
+  void writeRecord(int program, std::uint8_t* out) const;
+  void readRecord(int program, const std::uint8_t* in);
+
+ private:
+  struct program {
+    std::atomic<char> name[kProgramNameBytes];
+    std::atomic<float> values[kProgramParamCount];
+    std::atomic<std::int8_t> controllers[kProgramParamCount];
+    std::atomic<std::uint8_t> padding[kProgramRecordBytes - kRecordPaddingOffset];
+  };
+  static bool validProgram(int p) { return p >= 0 && p < kProgramCount; }
+  static bool validParam(int i) { return i >= 0 && i < kProgramParamCount; }
+
+  program programs[kProgramCount];
+};

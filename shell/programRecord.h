@@ -1,0 +1,22 @@
+// One program as it lies in a state chunk: 56 bytes, little-endian, no header. A bank chunk is five
+// of them, program 0 first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kProgramCount = 5;
+constexpr int kProgramParamCount = 6;
+constexpr std::size_t kProgramNameBytes = 24;
+constexpr std::size_t kProgramNameMaxChars = kProgramNameBytes - 1;
+constexpr std::size_t kProgramRecordBytes = 56;
+constexpr std::size_t kBankBytes = kProgramCount * kProgramRecordBytes;
+
+// Field offsets inside a record.
+constexpr std::size_t kRecordNameOffset = 0;
+constexpr std::size_t kRecordValuesOffset = 24;
+constexpr std::size_t kRecordControllersOffset = 48;
+constexpr std::size_t kRecordPaddingOffset = 54;
+
+// A controller byte that names no controller (any negative byte means none).
+constexpr std::int8_t kNoController = -1;
