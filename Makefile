@@ -7,7 +7,8 @@ CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev
 CTEST := ctest --output-on-failure -j $(shell nproc)
 LINUX_DIST := $(ROOT)/dist/linux-x86_64
 
-.PHONY: all deps build build-linux build-windows demo test test-native test-asan test-wine install clean
+.PHONY: all deps build build-linux build-windows demo test test-native test-asan test-tsan test-wine \
+  test-fuzz soak install clean
 
 all: build
 
@@ -32,7 +33,7 @@ build-windows: deps
 demo: build
 	bash scripts/render-demo.sh
 
-test: test-native test-asan test-wine
+test: test-native test-asan test-tsan test-wine test-fuzz
 
 test-native: build-linux
 	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
@@ -42,6 +43,29 @@ test-asan: deps
 	ninja -C build/asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  bash scripts/with-display.sh $(CTEST) --test-dir build/asan
+
+# The tests that run threads against each other, under ThreadSanitizer.
+test-tsan: deps
+	$(CONFIGURE) -S . -B build/tsan -DBH_SANITIZE=thread >/dev/null
+	ninja -C build/tsan
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  bash scripts/with-display.sh $(CTEST) --test-dir build/tsan -L threads
+
+# Each fuzzer for a bounded time (FUZZ_SECONDS each); make soak runs them, and the long
+# battery cases, for as long as asked.
+FUZZ_SECONDS ?= 30
+SOAK_SECONDS ?= 600
+build-fuzz: deps
+	CC=clang CXX=clang++ $(CONFIGURE) -S . -B build/fuzz -DBH_FUZZ=ON -DBH_BUILD_TESTS=OFF \
+	  -DBH_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+	ninja -C build/fuzz
+
+test-fuzz: build-fuzz
+	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+soak: build-fuzz build-linux
+	BH_SOAK_SECONDS=$(SOAK_SECONDS) bash scripts/with-display.sh $(CTEST) --test-dir build/linux -L soak
+	bash scripts/run-fuzzers.sh build/fuzz $(SOAK_SECONDS)
 
 test-wine: build-windows
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
