@@ -33,7 +33,7 @@ void storeIfPresent(std::map<int32_t, std::atomic<T>>& map, int32_t index, T val
 // out-of-range real value never makes an undefined conversion.
 inline int32_t truncateToInt(float value) {
   if (!(value == value)) return 0;
-  if (value >= 2147483520.0f) return INT32_MAX;   // largest float below 2^31
+  if (value >= 2147483648.0f) return INT32_MAX;  // 2^31 and above do not fit
   if (value <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(value);
 }

@@ -108,6 +108,8 @@ TEST(ParamText, FormatValueByType) {
       {"integer negative truncated", pm::kParamInteger, -10, 10, false, -7.9f, 8, "  -7"},
       {"integer wider than 4", pm::kParamInteger, 0, 1e6f, false, 12345.0f, 8, "12345"},
       {"integer huge stays in bounds", pm::kParamInteger, 0, 1, false, 1e30f, 8, "2147483"},
+      {"integer huge negative", pm::kParamInteger, 0, 1, false, -1e30f, 12, "-2147483648"},
+      {"integer largest exact", pm::kParamInteger, 0, 1, false, 2147483520.0f, 12, "2147483520"},
       {"division", pm::kParamTempoDivision, 0, 15, false, 3.0f, 8, "1/8 T"},
       {"division 14", pm::kParamTempoDivision, 0, 15, false, 14.0f, 8, "1/1  "},
       {"division above range", pm::kParamTempoDivision, 0, 15, false, 99.0f, 8, "1/1  "},
