@@ -180,6 +180,19 @@ TEST(TinechoParams, VendorSpecificConversions) {
   }
 }
 
+TEST(TinechoParams, VendorSpecificPassesTempoSyncTypesThrough) {
+  for (int32_t type : {tp::kParamSyncTime, tp::kParamSyncRate}) {
+    SCOPED_TRACE(type);
+    tp r;
+    r.addParam(tp::kDelay, "Delay", "Delay", "", 4, 150, 77.73f, type);
+    float out = 0.0f;
+    EXPECT_TRUE(r.convertForHost(tp::kRequestRealToNormalized, tp::kDelay, 300.0f, &out));
+    EXPECT_EQ(out, 300.0f);
+    EXPECT_TRUE(r.convertForHost(tp::kRequestNormalizedToReal, tp::kDelay, 0.25f, &out));
+    EXPECT_EQ(out, 0.25f);
+  }
+}
+
 TEST(TinechoParams, VendorSpecificRealToNormalizedOfDelayIsTheExactQuotient) {
   tp r;
   float out = 0.0f;
