@@ -1,0 +1,343 @@
+// The editor's Win32 child window inside the host's window. The host's message loop delivers our
+// messages, so there is nothing to pump and no timer; the window keeps its own copy of the frame's
+// pixels so that WM_PAINT can answer at once without asking the frame.
+#include "gui/platformWindow.h"
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+constexpr WPARAM kAnyButton = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The module this code is linked into (the plug-in DLL, or a test program), not the host's.
+HINSTANCE ownModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&windowProcedure), &module);
+  return module;
+}
+
+// Registered on the first open, once per module, and unregistered when the module unloads, so a
+// host that loads us again (perhaps at another address) never meets a class whose procedure is gone.
+class WindowClass {
+ public:
+  WindowClass() : instance_(ownModule()) {
+    std::snprintf(name_, sizeof name_, "BrickhutReverbView%p", static_cast<void*>(instance_));
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    description.style = CS_DBLCLKS;
+    description.lpfnWndProc = &windowProcedure;
+    description.hInstance = instance_;
+    description.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    description.lpszClassName = name_;
+    atom_ = RegisterClassExA(&description);
+    if (!atom_ && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+      // Left behind by an earlier load of this module that was not unloaded cleanly.
+      UnregisterClassA(name_, instance_);
+      atom_ = RegisterClassExA(&description);
+    }
+  }
+  ~WindowClass() {
+    if (atom_) UnregisterClassA(name_, instance_);
+  }
+  WindowClass(const WindowClass&) = delete;
+  WindowClass& operator=(const WindowClass&) = delete;
+
+  bool registered() const { return atom_ != 0; }
+  const char* name() const { return name_; }
+  HINSTANCE instance() const { return instance_; }
+
+ private:
+  HINSTANCE instance_;
+  char name_[64];
+  ATOM atom_ = 0;
+};
+
+// GUI thread only; C++ makes the first call's construction safe anyway.
+const WindowClass& windowClass() {
+  static const WindowClass instance;
+  return instance;
+}
+
+std::int32_t mouseFlags(WPARAM keys) {
+  std::int32_t flags = 0;
+  if (keys & MK_LBUTTON) flags |= kLButton;
+  if (keys & MK_MBUTTON) flags |= kMButton;
+  if (keys & MK_RBUTTON) flags |= kRButton;
+  if (keys & MK_SHIFT) flags |= kShift;
+  if (keys & MK_CONTROL) flags |= kControl;
+  if (GetKeyState(VK_MENU) < 0) flags |= kAlt;
+  return flags;
+}
+
+std::int32_t buttonOfMessage(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return kLButton;
+    case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: return kMButton;
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_RBUTTONDBLCLK: return kRButton;
+    default: return 0;
+  }
+}
+
+unsigned char virtualKeyOf(WPARAM vk, LPARAM keyData) {
+  constexpr LPARAM kExtendedKey = 1 << 24;  // the keypad's Enter, not the main one
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<unsigned char>(VKEY_NUMPAD0 + (vk - VK_NUMPAD0));
+  if (vk >= VK_F1 && vk <= VK_F12) return static_cast<unsigned char>(VKEY_F1 + (vk - VK_F1));
+  switch (vk) {
+    case VK_BACK: return VKEY_BACK;
+    case VK_TAB: return VKEY_TAB;
+    case VK_CLEAR: return VKEY_CLEAR;
+    case VK_RETURN: return (keyData & kExtendedKey) ? VKEY_ENTER : VKEY_RETURN;
+    case VK_PAUSE: return VKEY_PAUSE;
+    case VK_ESCAPE: return VKEY_ESCAPE;
+    case VK_SPACE: return VKEY_SPACE;
+    case VK_END: return VKEY_END;
+    case VK_HOME: return VKEY_HOME;
+    case VK_LEFT: return VKEY_LEFT;
+    case VK_UP: return VKEY_UP;
+    case VK_RIGHT: return VKEY_RIGHT;
+    case VK_DOWN: return VKEY_DOWN;
+    case VK_PRIOR: return VKEY_PAGEUP;
+    case VK_NEXT: return VKEY_PAGEDOWN;
+    case VK_SELECT: return VKEY_SELECT;
+    case VK_PRINT: return VKEY_PRINT;
+    case VK_SNAPSHOT: return VKEY_SNAPSHOT;
+    case VK_INSERT: return VKEY_INSERT;
+    case VK_DELETE: return VKEY_DELETE;
+    case VK_HELP: return VKEY_HELP;
+    case VK_MULTIPLY: return VKEY_MULTIPLY;
+    case VK_ADD: return VKEY_ADD;
+    case VK_SEPARATOR: return VKEY_SEPARATOR;
+    case VK_SUBTRACT: return VKEY_SUBTRACT;
+    case VK_DECIMAL: return VKEY_DECIMAL;
+    case VK_DIVIDE: return VKEY_DIVIDE;
+    case VK_NUMLOCK: return VKEY_NUMLOCK;
+    case VK_SCROLL: return VKEY_SCROLL;
+    case VK_SHIFT: return VKEY_SHIFT;
+    case VK_CONTROL: return VKEY_CONTROL;
+    case VK_MENU: return VKEY_ALT;
+    default: return 0;
+  }
+}
+
+// Answers false for keys that are neither a known virtual key nor a printable ASCII character.
+bool translateKey(WPARAM vk, LPARAM keyData, VstKeyCode& key) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  key.modifier = 0;
+  if (shift) key.modifier |= MODIFIER_SHIFT;
+  if (GetKeyState(VK_MENU) < 0) key.modifier |= MODIFIER_ALTERNATE;
+  if (GetKeyState(VK_CONTROL) < 0) key.modifier |= MODIFIER_CONTROL;
+  key.virt = virtualKeyOf(vk, keyData);
+  key.character = 0;
+  if (vk == VK_SPACE) {
+    key.character = ' ';
+  } else if (vk >= 'A' && vk <= 'Z') {
+    key.character = static_cast<VstInt32>(shift ? vk : vk - 'A' + 'a');
+  } else if (!key.virt) {
+    // The key's unshifted character in the current layout (digits, punctuation).
+    const UINT character = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_CHAR) & 0x7FFF;
+    if (character >= 0x20 && character < 0x7F) key.character = static_cast<VstInt32>(character);
+  }
+  return key.virt != 0 || key.character != 0;
+}
+
+class Win32Window final : public PlatformWindow {
+ public:
+  Win32Window(int width, int height, PlatformEvents& events)
+      : width_(width), height_(height), events_(events) {}
+
+  ~Win32Window() override {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+
+  bool open(HWND parent, const WindowClass& windowClass) {
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    CreateWindowExA(0, windowClass.name(), "", kWindowStyle, 0, 0, width_, height_, parent, nullptr,
+                    windowClass.instance(), this);
+    return hwnd_ != nullptr;
+  }
+
+  void present(const std::uint32_t* pixels, int stride, const PixelRect* rects, int count) override {
+    if (!pixels || !rects) return;
+    for (int i = 0; i < count; ++i) {
+      RECT area;
+      if (!clip(rects[i], area)) continue;
+      for (LONG y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * stride + area.left;
+        std::uint32_t* to = pixels_.data() + static_cast<std::size_t>(y) * width_ + area.left;
+        for (LONG x = area.left; x < area.right; ++x) *to++ = *from++;
+      }
+      if (hwnd_) InvalidateRect(hwnd_, &area, FALSE);
+    }
+    if (hwnd_) UpdateWindow(hwnd_);
+  }
+
+  void pumpEvents() override {}
+
+  void* nativeHandle() const override { return hwnd_; }
+
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        if (HDC dc = BeginPaint(hwnd_, &paint)) {
+          draw(dc, paint.rcPaint);
+          EndPaint(hwnd_, &paint);
+        }
+        return 0;
+      }
+      case WM_PRINTCLIENT: {
+        const RECT whole{0, 0, width_, height_};
+        draw(reinterpret_cast<HDC>(wParam), whole);
+        return 0;
+      }
+      case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+      case WM_LBUTTONDOWN: case WM_MBUTTONDOWN: case WM_RBUTTONDOWN:
+      case WM_LBUTTONDBLCLK: case WM_MBUTTONDBLCLK: case WM_RBUTTONDBLCLK: {
+        const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK ||
+                                 message == WM_RBUTTONDBLCLK;
+        pressFlags_ = mouseFlags(wParam) | buttonOfMessage(message) | (doubleClick ? kDoubleClick : 0);
+        lastX_ = GET_X_LPARAM(lParam);
+        lastY_ = GET_Y_LPARAM(lParam);
+        pressed_ = true;
+        SetCapture(hwnd_);
+        events_.onMouseDown(lastX_, lastY_, pressFlags_);
+        return 0;
+      }
+      case WM_LBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONUP: {
+        const int x = GET_X_LPARAM(lParam);
+        const int y = GET_Y_LPARAM(lParam);
+        const std::int32_t flags = mouseFlags(wParam) | buttonOfMessage(message);
+        if (!(wParam & kAnyButton)) {
+          pressed_ = false;  // before ReleaseCapture, whose WM_CAPTURECHANGED must not end it again
+          if (GetCapture() == hwnd_) ReleaseCapture();
+        }
+        events_.onMouseUp(x, y, flags);
+        return 0;
+      }
+      case WM_MOUSEMOVE:
+        lastX_ = GET_X_LPARAM(lParam);
+        lastY_ = GET_Y_LPARAM(lParam);
+        events_.onMouseMoved(lastX_, lastY_, mouseFlags(wParam));
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Someone took the mouse in mid-press: end the gesture where it last was.
+        if (pressed_) {
+          pressed_ = false;
+          events_.onMouseUp(lastX_, lastY_, pressFlags_ & ~kDoubleClick);
+        }
+        return 0;
+      case WM_MOUSEWHEEL: {
+        POINT where{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
+        ScreenToClient(hwnd_, &where);
+        const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+        events_.onWheel(where.x, where.y, notches, mouseFlags(GET_KEYSTATE_WPARAM(wParam)));
+        return 0;
+      }
+      case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+      case WM_KEYDOWN:
+      case WM_KEYUP: {
+        VstKeyCode key;
+        if (!translateKey(wParam, lParam, key)) break;
+        const bool used = message == WM_KEYDOWN ? events_.onKeyDown(key) : events_.onKeyUp(key);
+        if (used) return 0;
+        break;
+      }
+      case WM_NCDESTROY:
+        // Whoever destroyed the window (we, or the host with its own), it is gone now.
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+        {
+          HWND hwnd = hwnd_;
+          hwnd_ = nullptr;
+          return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
+      default: break;
+    }
+    return DefWindowProcA(hwnd_, message, wParam, lParam);
+  }
+
+  void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+ private:
+  bool clip(const PixelRect& rect, RECT& area) const {
+    area.left = rect.left < 0 ? 0 : rect.left;
+    area.top = rect.top < 0 ? 0 : rect.top;
+    area.right = rect.right > width_ ? width_ : rect.right;
+    area.bottom = rect.bottom > height_ ? height_ : rect.bottom;
+    return area.left < area.right && area.top < area.bottom;
+  }
+
+  void draw(HDC dc, const RECT& rect) const {
+    const PixelRect wanted{static_cast<int>(rect.left), static_cast<int>(rect.top),
+                           static_cast<int>(rect.right), static_cast<int>(rect.bottom)};
+    RECT area;
+    if (!dc || !clip(wanted, area)) return;
+    // A top-down band of exactly the rows wanted: the source rows then need no orientation rules.
+    const LONG rows = area.bottom - area.top;
+    BITMAPINFO band{};
+    band.bmiHeader.biSize = sizeof band.bmiHeader;
+    band.bmiHeader.biWidth = width_;
+    band.bmiHeader.biHeight = -rows;
+    band.bmiHeader.biPlanes = 1;
+    band.bmiHeader.biBitCount = 32;
+    band.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, area.left, area.top, static_cast<DWORD>(area.right - area.left),
+                      static_cast<DWORD>(rows), area.left, 0, 0, static_cast<UINT>(rows),
+                      pixels_.data() + static_cast<std::size_t>(area.top) * width_, &band,
+                      DIB_RGB_COLORS);
+  }
+
+  const int width_;
+  const int height_;
+  PlatformEvents& events_;
+  HWND hwnd_ = nullptr;  // null once the window is gone
+  std::vector<std::uint32_t> pixels_;  // 0xAARRGGBB words are a 32-bit DIB's B, G, R, A bytes
+
+  bool pressed_ = false;  // between a press and its release, while we hold the mouse capture
+  std::int32_t pressFlags_ = 0;
+  int lastX_ = 0;
+  int lastY_ = 0;
+};
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* window = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    window->attach(hwnd);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+  }
+  auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!window) return DefWindowProcA(hwnd, message, wParam, lParam);
+  // Nothing may unwind through the system's message dispatch into the host.
+  try {
+    return window->handle(message, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> createNativeWindow(void* parent, int width, int height,
+                                                   PlatformEvents& events) {
+  HWND parentWindow = static_cast<HWND>(parent);
+  if (!parentWindow || !IsWindow(parentWindow) || width <= 0 || height <= 0) return nullptr;
+  const WindowClass& registration = windowClass();
+  if (!registration.registered()) return nullptr;
+  std::unique_ptr<Win32Window> window(new (std::nothrow) Win32Window(width, height, events));
+  if (!window) return nullptr;
+  try {
+    if (!window->open(parentWindow, registration)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return window;
+}
