@@ -156,7 +156,11 @@ class Win32Window final : public PlatformWindow {
       : width_(width), height_(height), events_(events) {}
 
   ~Win32Window() override {
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (!hwnd_) return;
+    HWND hwnd = hwnd_;
+    // Only the window's own thread may destroy it; from any other the window must at least stop
+    // calling into this object.
+    if (!DestroyWindow(hwnd) && IsWindow(hwnd)) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   }
 
   bool open(HWND parent, const WindowClass& windowClass) {
