@@ -5,16 +5,17 @@
 #include <cfloat>
 #include <cmath>
 
+#include "dsp/alwaysInline.h"
 #include "dsp/dspRates.h"
 
 // Outputs whose exponent bits are all zero (±0 and subnormals) become +0, so a decaying tail ends
 // in exact zeros and no subnormal number re-enters the recursion.
-inline float flushTinyToZero(float y) { return std::fabs(y) < FLT_MIN ? 0.0f : y; }
+BH_ALWAYS_INLINE float flushTinyToZero(float y) { return std::fabs(y) < FLT_MIN ? 0.0f : y; }
 
 class butterworthSection {
  public:
   // Any thread that owns the section; the audio thread in the effect.
-  float process(float x) {
+  BH_ALWAYS_INLINE float process(float x) {
     float y = ((a1 * x1 + a2 * x2) + a0 * x) - b2 * y2 - b1 * y1;
     y2 = y1;
     x2 = x1;

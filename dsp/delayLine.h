@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/alwaysInline.h"
 #include "dsp/dspRates.h"
 
 // The part of a line that moves at every sample. Kept apart from the line so the audio loop can
@@ -26,7 +27,7 @@ struct delayHeads {
   float step;
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
-  float process(float x) {
+  BH_ALWAYS_INLINE float process(float x) {
     float speed;
     if (resync) {
       float r = (writePos - static_cast<float>(delaySamples)) + 1.0f;

@@ -1,6 +1,7 @@
 #include "dsp/echoVoice.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -8,16 +9,9 @@ constexpr float factoryDepthPercent = 29.7f;
 
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
-inline float softClip(float v) {
-  float c = (3.0f - v * v) * (v * 0.5f);
-  if (c > 1.0f) {
-    c = 1.0f;
-  } else if (c < -1.0f) {
-    c = -1.0f;
-  } else if (c != c) {
-    c = 0.0f;
-  }
-  return c;
+BH_ALWAYS_INLINE float softClip(float v) {
+  const float c = (3.0f - v * v) * (v * 0.5f);
+  return clampToUnitRange(c);
 }
 
 dspRates ratesAt(float rate) {
@@ -33,7 +27,7 @@ struct echoChain {
   butterworthLowPass lowPass;
   float feedback;
 
-  float process(float x, float repeat) {
+  BH_ALWAYS_INLINE float process(float x, float repeat) {
     const float c = softClip(feedback * repeat + x);
     const float d = line.process(c);
     const float y = lowPass.process(highPass.process(d));
@@ -84,24 +78,37 @@ void echoVoice::setSampleRate(float rate) {
   delayChanged.store(true, std::memory_order_release);
 }
 
-void echoVoice::setMicLevel(float level) { micLevel.store(level, relaxed); }
+void echoVoice::setMicLevel(float level) {
+  micLevel.store(level, relaxed);
+  settingsChanged();
+}
 
 void echoVoice::setDelayTime(float ms) {
   delayTime.store(ms, relaxed);
   delayChanged.store(true, std::memory_order_release);
 }
 
-void echoVoice::setRepeat(float amount) { repeat.store(amount, relaxed); }
+void echoVoice::setRepeat(float amount) {
+  repeat.store(amount, relaxed);
+  settingsChanged();
+}
 
 void echoVoice::setDepth(float percent) {
   const float t = percent * 0.01f;
   dryGain.store(1.0f - t * t, relaxed);
   wetGain.store(1.0f - (t - 1.0f) * (t - 1.0f), relaxed);
+  settingsChanged();
 }
 
-void echoVoice::setInputSelect(std::int32_t selector) { inputSelect.store(selector, relaxed); }
+void echoVoice::setInputSelect(std::int32_t selector) {
+  inputSelect.store(selector, relaxed);
+  settingsChanged();
+}
 
-void echoVoice::setPowerOn(std::int32_t on) { powerOn.store(on, relaxed); }
+void echoVoice::setPowerOn(std::int32_t on) {
+  powerOn.store(on, relaxed);
+  settingsChanged();
+}
 
 void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFrames,
                         int connectedInputs, int connectedOutputs) {
@@ -121,6 +128,15 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
   }
 }
 
+echoVoice::settings echoVoice::loadSettings(std::uint32_t& generation) const {
+  // The generation first: a change that lands after this read is picked up at the next check.
+  generation = settingsGeneration.load(std::memory_order_acquire);
+  return {powerOn.load(relaxed),   inputSelect.load(relaxed), micLevel.load(relaxed),
+          repeat.load(relaxed),    dryGain.load(relaxed),     wetGain.load(relaxed)};
+}
+
+void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_order_release); }
+
 template <bool stereo>
 void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
                     std::int32_t frames) {
@@ -128,31 +144,64 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
   echoChain right{rightLine.getHeads(), rightHighPass, rightLowPass, feedbackRight};
   saturationCurve shaper = preamp;
 
-  for (std::int32_t i = 0; i < frames; ++i) {
-    const float leftSource = leftIn[i];
-    const float rightSource = stereo ? rightIn[i] : 0.0f;
-    if (powerOn.load(relaxed) == 0) {
-      // Bypass: the echo stands still until power returns.
+  // Every sample checks whether any setting changed since the last read, and if so the settings
+  // are read again before that sample: a change acts from the next sample, as if each value were
+  // read at every sample. Each combination of power and input selector has its own loop: a
+  // per-sample branch between them inside one loop costs the compiler its registers and nearly
+  // doubles the price of a frame.
+  std::uint32_t seen = 0;
+  settings now = loadSettings(seen);
+  auto unchanged = [&]() __attribute__((always_inline)) {
+    return settingsGeneration.load(std::memory_order_acquire) == seen;
+  };
+
+  // Bypass: the input is copied through and the echo stands still until power returns.
+  auto bypass = [&](std::int32_t i) __attribute__((always_inline)) {
+    do {
+      const float leftSource = leftIn[i];
+      const float rightSource = stereo ? rightIn[i] : 0.0f;
       leftOut[i] = leftSource;
       if (stereo) rightOut[i] = rightSource;
-      continue;
+      ++i;
+    } while (i < frames && unchanged());
+    return i;
+  };
+
+  auto echo = [&](auto withPreamp, std::int32_t i) __attribute__((always_inline)) {
+    constexpr bool mic = decltype(withPreamp)::value;
+    const float level = now.micLevel;
+    const float feedbackGain = now.repeat;
+    const float dry = now.dryGain;
+    const float wet = now.wetGain;
+    do {
+      float xL = leftIn[i] * inputGain;
+      float xR = stereo ? rightIn[i] * inputGain : 0.0f;
+      if (mic) {
+        xL = xL * (1.0f - level) + level * shaper.process(xL);
+        if (stereo) xR = xR * (1.0f - level) + level * shaper.process(xR);
+      }
+      const float yL = left.process(xL, feedbackGain);
+      leftOut[i] = dry * xL + wet * yL;
+      if (stereo) {
+        const float yR = right.process(xR, feedbackGain);
+        rightOut[i] = dry * xR + wet * yR;
+      }
+      ++i;
+    } while (i < frames && unchanged());
+    return i;
+  };
+
+  std::int32_t i = 0;
+  for (;;) {
+    if (now.powerOn == 0) {
+      i = bypass(i);
+    } else if (now.inputSelect == 0) {
+      i = echo(std::true_type{}, i);
+    } else {
+      i = echo(std::false_type{}, i);
     }
-    float xL = leftSource * inputGain;
-    float xR = rightSource * inputGain;
-    if (inputSelect.load(relaxed) == 0) {
-      const float level = micLevel.load(relaxed);
-      xL = xL * (1.0f - level) + level * shaper.process(xL);
-      if (stereo) xR = xR * (1.0f - level) + level * shaper.process(xR);
-    }
-    const float feedbackGain = repeat.load(relaxed);
-    const float dry = dryGain.load(relaxed);
-    const float wet = wetGain.load(relaxed);
-    const float yL = left.process(xL, feedbackGain);
-    leftOut[i] = dry * xL + wet * yL;
-    if (stereo) {
-      const float yR = right.process(xR, feedbackGain);
-      rightOut[i] = dry * xR + wet * yR;
-    }
+    if (i >= frames) break;
+    now = loadSettings(seen);
   }
 
   leftLine.setHeads(left.line);

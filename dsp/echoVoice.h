@@ -66,6 +66,18 @@ class echoVoice {
   static std::uint32_t lineLengthFor(const dspRates& at);
 
  private:
+  // The values one stretch of samples runs with, read together.
+  struct settings {
+    std::int32_t powerOn;
+    std::int32_t inputSelect;
+    float micLevel;
+    float repeat;
+    float dryGain;
+    float wetGain;
+  };
+  settings loadSettings(std::uint32_t& generation) const;
+  void settingsChanged();
+
   template <bool stereo>
   void run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
            std::int32_t frames);
@@ -92,4 +104,7 @@ class echoVoice {
   std::atomic<float> wetGain{0.0f};
   std::atomic<std::int32_t> inputSelect{0};
   std::atomic<std::int32_t> powerOn{1};
+  // Counts the changes of the values above (all but the delay time), so the audio thread can see
+  // with one read per sample whether it must read them again.
+  std::atomic<std::uint32_t> settingsGeneration{0};
 };

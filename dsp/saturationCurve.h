@@ -2,6 +2,7 @@
 // output gain. Stateless apart from the last output, so one instance serves any number of channels.
 #pragma once
 
+#include "dsp/alwaysInline.h"
 #include "dsp/saturationTable.h"
 
 class saturationCurve {
@@ -12,16 +13,10 @@ class saturationCurve {
   float lastOutput = 0.0f;
 
   // Any thread that owns the curve; the audio thread in the effect.
-  float process(float x) {
+  BH_ALWAYS_INLINE float process(float x) {
     const double gain = static_cast<double>(drive) * driveRange + 1.0;
-    float s = static_cast<float>(static_cast<double>(x) * gain);
-    if (s > 1.0f) {
-      s = 1.0f;
-    } else if (s < -1.0f) {
-      s = -1.0f;
-    } else if (s != s) {
-      s = 0.0f;  // a NaN has no place in the table: read it as silence
-    }
+    // A NaN has no place in the table: it is read as silence.
+    const float s = clampToUnitRange(static_cast<float>(static_cast<double>(x) * gain));
     const float p = s * 255.0f + 256.0f;
     const int k = static_cast<int>(p);
     const float f = p - static_cast<float>(k);
