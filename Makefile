@@ -33,7 +33,7 @@ build-windows: deps
 demo: build
 	bash scripts/render-demo.sh
 
-test: test-native test-asan test-tsan test-wine test-fuzz
+test: test-native test-asan test-tsan test-fuzz test-wine
 
 test-native: build-linux
 	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
