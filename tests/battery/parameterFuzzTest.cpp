@@ -1,0 +1,105 @@
+// Hosts and automation lanes send any float: the edges of the range, values outside it, huge
+// ones, NaN and infinities, at any rate while audio runs. Nothing crashes, finite input always
+// gives finite output, and every display fits the host's 8-character field.
+#include <cfloat>
+#include <cmath>
+
+#include "battery/batteryFixture.h"
+#include "support/guardedBuffer.h"
+
+using namespace battery;
+
+namespace {
+constexpr long kValuesPerParameter = 10000;
+constexpr std::size_t kDisplayBuffer = kVstMaxParamStrLen + 1;
+
+std::vector<float> fuzzValues(Rng& rng, long count) {
+  std::vector<float> v = {0.0f,     1.0f,      std::nextafter(1.0f, 0.0f), -1.0f, 2.0f,
+                          1e30f,    -1e30f,    NAN,                        INFINITY,
+                          -INFINITY, FLT_MAX,  -FLT_MAX,                   FLT_MIN,
+                          1e-45f,   0.5f,      std::nextafter(0.5f, 0.0f), 1e5f, -1e4f,
+                          1e38f,    -0.0f};
+  while (static_cast<long>(v.size()) < count) {
+    switch (rng.below(4)) {
+      case 0: v.push_back(rng.anyFloat()); break;                      // any bit pattern
+      case 1: v.push_back(rng.noise() * 1e6f); break;                  // far outside the range
+      default: v.push_back(rng.unit() * 1.2f - 0.1f); break;           // around the range
+    }
+  }
+  return v;
+}
+
+bool sameFloatBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One display into a buffer that ends at a guard page; answers the text.
+std::string guardedDisplay(Plugin& p, int index) {
+  GuardedBuffer text(kDisplayBuffer);
+  p.dispatch(effGetParamDisplay, index, 0, text.text());
+  EXPECT_TRUE(text.terminated()) << "display of " << index;
+  return std::string(text.text(), text.textLength());
+}
+}  // namespace
+
+class ParameterFuzz : public BatteryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ParameterFuzz, AnyValueAtAnyRateWhileProcessing) {
+  const int interval = GetParam();
+  Rng rng = caseRng();
+  const long count = scaled(kValuesPerParameter, 100);
+  for (int param = 0; param < kParamCount; ++param) {
+    auto p = fresh();
+    startAt(*p, 44100.0f, interval);
+    const std::vector<float> values = fuzzValues(rng, count);
+    StereoBuffers b(static_cast<std::size_t>(interval));
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      const float v = values[n];
+      p->setParameter(param, v);
+      ASSERT_TRUE(sameFloatBits(p->getParameter(param), v)) << "param " << param << " value " << v;
+      fillNoise(b, rng);
+      p->process(b.inputs, b.outputs, interval);
+      ASSERT_EQ(firstNonFinite(b, b.frames()), -1)
+          << "param " << param << " set to " << v << " (value " << n << "), every " << interval
+          << " frames";
+      const std::string shown = guardedDisplay(*p, param);
+      ASSERT_LE(shown.size(), static_cast<std::size_t>(kVstMaxParamStrLen)) << shown;
+      if ((n & 255) == 0) progress();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNFrames, ParameterFuzz, ::testing::Values(1, 10, 100, 1000));
+
+using ParameterMix = BatteryTest;
+
+// All six at once in random order: out-of-range values of one parameter meet those of the others.
+TEST_F(ParameterMix, RandomParametersRandomValuesRandomBlocks) {
+  Rng rng = caseRng();
+  const long rounds = scaled(60000, 1000);
+  const std::vector<float> values = fuzzValues(rng, 4096);
+  StereoBuffers b(256);
+  for (long n = 0; n < rounds; ++n) {
+    const int param = static_cast<int>(rng.below(kParamCount));
+    const float v = values[rng.below(static_cast<std::uint32_t>(values.size()))];
+    plugin->setParameter(param, v);
+    const VstInt32 frames = rng.between(0, 256);
+    fillNoise(b, rng);
+    plugin->process(b.inputs, b.outputs, frames);
+    ASSERT_EQ(firstNonFinite(b, static_cast<std::size_t>(frames)), -1)
+        << "round " << n << ": param " << param << " set to " << v;
+    if ((n & 1023) == 0) {
+      for (int i = 0; i < kParamCount; ++i) guardedDisplay(*plugin, i);
+      progress();
+    }
+  }
+}
+
+TEST_F(ParameterMix, IndicesOutsideTheSixChangeNothing) {
+  const std::vector<std::uint8_t> before = plugin->getChunk(false);
+  for (VstInt32 index : {-1, 6, 7, 1000, -1000, INT32_MIN, INT32_MAX})
+    for (float v : {0.0f, 1.0f, NAN, 1e30f}) {
+      plugin->setParameter(index, v);
+      EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
+      guardedDisplay(*plugin, index);
+    }
+  EXPECT_EQ(plugin->getChunk(false), before);
+}
