@@ -90,6 +90,14 @@ void tinecho::setParameter(VstInt32 index, float value) {
   // The editor (once open) shows the value at its next idle.
 }
 
+// A switch's real value truncated to an integer. Chunks may hold any value, and a float beyond the
+// int32 range has no defined conversion: those saturate.
+static std::int32_t switchPosition(float real) {
+  if (real >= 2147483648.0f) return INT32_MAX;
+  if (real <= -2147483648.0f) return INT32_MIN;
+  return static_cast<std::int32_t>(real);
+}
+
 void tinecho::applyToVoice(int index, float real) {
   // A value that is not a number never reaches the signal path; the last good one stays.
   if (!std::isfinite(real)) return;
@@ -107,10 +115,10 @@ void tinecho::applyToVoice(int index, float real) {
       voice.setDepth(real);
       break;
     case tinechoParamManager::kInputSelector:
-      voice.setInputSelect(static_cast<std::int32_t>(real));
+      voice.setInputSelect(switchPosition(real));
       break;
     case tinechoParamManager::kPowerSwitch:
-      voice.setPowerOn(static_cast<std::int32_t>(real));
+      voice.setPowerOn(switchPosition(real));
       break;
     default:
       break;

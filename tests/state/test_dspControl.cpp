@@ -149,3 +149,19 @@ TEST_F(DspControlTest, DryGainFollowsTheDepthLaw) {
     EXPECT_EQ(out.right[0], dry * kInputGain) << depth;
   }
 }
+
+TEST_F(DspControlTest, SwitchesOutsideTheirRangeSoundAsTheyRead) {
+  // Chunks may hold any value; a switch is off exactly when it displays "Off", however far out
+  // of range its value lies (values beyond the int32 range included).
+  const float values[] = {-1e30f, 1e30f, -3e9f, 3e9f, -1e6f, 2.0f, -1.0f, -0.5f, 0.4999f, 1e-30f};
+  for (float v : values) {
+    auto fresh = newInstance();
+    ASSERT_TRUE(fresh);
+    Bytes bank = fresh->getChunk(false);
+    putFloat(bank, valueOffset(0, kPower), v);
+    ASSERT_TRUE(fresh->setChunk(bank, false));
+    const bool off = fresh->paramDisplay(kPower) == "Off";
+    const Stereo out = render(fresh->effect(), first);
+    EXPECT_EQ(firstDifference(out, first) == -1, off) << v << " displays " << fresh->paramDisplay(kPower);
+  }
+}
