@@ -3,6 +3,7 @@
 // pitch instead of jumping.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,29 @@
 
 // The part of a line that moves at every sample. Kept apart from the line so the audio loop can
 // hold a copy in registers for a whole block and store it back at the end.
+// A stretch of calls over which the line is known to stay in its steady state (read speed exactly
+// 1, neither head wrapping, every position step exact): the same reads and writes as
+// delayHeads::process, on whole-number indices, without the position arithmetic.
+struct steadyDelayStretch {
+  float* buffer;
+  std::uint32_t read;   // index of the first interpolated sample; the second is read + 1
+  std::uint32_t write;
+  float keep;           // 1 - f, weight of buffer[read]
+  float fraction;       // f, weight of buffer[read + 1]
+  float lastInput;
+  float output;
+
+  BH_ALWAYS_INLINE float process(float x) {
+    const float y = keep * buffer[read] + buffer[read + 1] * fraction;
+    buffer[write] = (x - lastInput) * 0.5f + lastInput;
+    ++read;
+    ++write;
+    lastInput = x;
+    output = y;
+    return y;
+  }
+};
+
 struct delayHeads {
   float* buffer;
   std::uint32_t length;        // N
@@ -64,6 +88,44 @@ struct delayHeads {
     lastInput = x;
     output = y;
     return y;
+  }
+
+  // How many of the next calls may run as a steadyDelayStretch (0: the next call does not).
+  // The distance of the heads stays the same over such a stretch because both advance by exactly
+  // one, so the remembered speed of 1 holds throughout.
+  std::int32_t steadyCalls() const {
+    if (resync || step != 1.0f || readPos < 1.0f) return 0;
+    std::int32_t distance = static_cast<std::int32_t>((writePos - readPos) + 1.0f);
+    if (distance < 0) distance += static_cast<std::int32_t>(length);
+    if (distance != stepForDistance) return 0;
+    const std::int64_t wholeRead = static_cast<std::int64_t>(readPos);
+    const std::int64_t whole = static_cast<std::int64_t>(length);
+    // Reads must not wrap, nor their second sample; writes must not reach the end.
+    std::int64_t calls = whole - 2 - wholeRead;
+    const std::int64_t writes = whole - 1 - static_cast<std::int64_t>(writePos);
+    if (writes < calls) calls = writes;
+    if (readPos != static_cast<float>(wholeRead)) {
+      // A fractional position stays exact only inside its binade [2^(e-1), 2^e).
+      int exponent;
+      std::frexp(readPos, &exponent);
+      const std::int64_t binadeEnd = std::int64_t{1} << exponent;
+      if (binadeEnd - 1 - wholeRead < calls) calls = binadeEnd - 1 - wholeRead;
+    }
+    return calls > 0 ? static_cast<std::int32_t>(calls) : 0;
+  }
+
+  steadyDelayStretch beginSteady() const {
+    const std::uint32_t wholeRead = static_cast<std::uint32_t>(readPos);
+    const float fraction = readPos - static_cast<float>(wholeRead);
+    return {buffer,           wholeRead + 1, static_cast<std::uint32_t>(writePos),
+            1.0f - fraction,  fraction,      lastInput, output};
+  }
+
+  void endSteady(const steadyDelayStretch& stretch, std::int32_t calls) {
+    readPos += static_cast<float>(calls);  // exact: the stretch never leaves the binade
+    writePos += static_cast<float>(calls);
+    lastInput = stretch.lastInput;
+    output = stretch.output;
   }
 };
 

@@ -1,11 +1,16 @@
 #include "dsp/echoVoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 constexpr float factoryDepthPercent = 29.7f;
+// Stretches shorter than this run on the full position arithmetic (not worth the set-up).
+constexpr std::int32_t minSteadyStretch = 8;
+// Frames run on the full position arithmetic before the lines are checked for steadiness again.
+constexpr std::int32_t gliding = 32;
 
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
@@ -27,9 +32,11 @@ struct echoChain {
   butterworthLowPass lowPass;
   float feedback;
 
-  BH_ALWAYS_INLINE float process(float x, float repeat) {
+  // delay: the line's heads, or a steady stretch of them.
+  template <class delaySteps>
+  BH_ALWAYS_INLINE float process(float x, float repeat, delaySteps& delay) {
     const float c = softClip(feedback * repeat + x);
-    const float d = line.process(c);
+    const float d = delay.process(c);
     const float y = lowPass.process(highPass.process(d));
     feedback = y;
     return y;
@@ -167,28 +174,58 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
     return i;
   };
 
-  auto echo = [&](auto withPreamp, std::int32_t i) __attribute__((always_inline)) {
+  // One frame of the echo, with the delay lines stepped by leftDelay and rightDelay.
+  auto frame = [&](auto withPreamp, std::int32_t i, const settings& with, auto& leftDelay,
+                   auto& rightDelay) __attribute__((always_inline)) {
     constexpr bool mic = decltype(withPreamp)::value;
-    const float level = now.micLevel;
-    const float feedbackGain = now.repeat;
-    const float dry = now.dryGain;
-    const float wet = now.wetGain;
-    do {
-      float xL = leftIn[i] * inputGain;
-      float xR = stereo ? rightIn[i] * inputGain : 0.0f;
-      if (mic) {
-        xL = xL * (1.0f - level) + level * shaper.process(xL);
-        if (stereo) xR = xR * (1.0f - level) + level * shaper.process(xR);
+    float xL = leftIn[i] * inputGain;
+    float xR = stereo ? rightIn[i] * inputGain : 0.0f;
+    if (mic) {
+      xL = xL * (1.0f - with.micLevel) + with.micLevel * shaper.process(xL);
+      if (stereo) xR = xR * (1.0f - with.micLevel) + with.micLevel * shaper.process(xR);
+    }
+    const float yL = left.process(xL, with.repeat, leftDelay);
+    leftOut[i] = with.dryGain * xL + with.wetGain * yL;
+    if (stereo) {
+      const float yR = right.process(xR, with.repeat, rightDelay);
+      rightOut[i] = with.dryGain * xR + with.wetGain * yR;
+    }
+  };
+
+  // Runs the echo until the block ends or a setting changes. While both lines are steady the
+  // frames run on steady stretches of the lines; otherwise (gliding, or at a wrap) a few frames
+  // at a time run on the full position arithmetic.
+  auto echo = [&](auto withPreamp, std::int32_t i) __attribute__((always_inline)) {
+    const settings with = now;
+    for (;;) {
+      const std::int32_t remaining = frames - i;
+      std::int32_t stretch = 0;
+      if (remaining >= minSteadyStretch) {
+        stretch = left.line.steadyCalls();
+        if (stereo && stretch > 0) stretch = std::min(stretch, right.line.steadyCalls());
+        stretch = std::min(stretch, remaining);
       }
-      const float yL = left.process(xL, feedbackGain);
-      leftOut[i] = dry * xL + wet * yL;
-      if (stereo) {
-        const float yR = right.process(xR, feedbackGain);
-        rightOut[i] = dry * xR + wet * yR;
+      std::int32_t end;
+      if (stretch > 0) {
+        steadyDelayStretch leftSteady = left.line.beginSteady();
+        steadyDelayStretch rightSteady = stereo ? right.line.beginSteady() : leftSteady;
+        end = i + stretch;
+        const std::int32_t start = i;
+        do {
+          frame(withPreamp, i, with, leftSteady, rightSteady);
+          ++i;
+        } while (i < end && unchanged());
+        left.line.endSteady(leftSteady, i - start);
+        if (stereo) right.line.endSteady(rightSteady, i - start);
+      } else {
+        end = i + std::min(remaining, gliding);
+        do {
+          frame(withPreamp, i, with, left.line, right.line);
+          ++i;
+        } while (i < end && unchanged());
       }
-      ++i;
-    } while (i < frames && unchanged());
-    return i;
+      if (i < end || i >= frames) return i;  // a setting changed, or the block is done
+    }
   };
 
   std::int32_t i = 0;
