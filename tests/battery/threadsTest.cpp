@@ -1,1 +1,32 @@
-// pending
+// The host's threads against one instance at once (ThreadSanitizer runs this case): no race, no
+// non-finite output, no processing call over 1 ms.
+#include "battery/threadScenario.h"
+
+#ifndef BH_THREADS_SECONDS
+#define BH_THREADS_SECONDS 5
+#endif
+
+using namespace battery;
+
+using Threads = BatteryTest;
+
+TEST_F(Threads, AudioHostChunkAndProgramThreadsAtOnce) {
+  Rng rng = caseRng();
+  const double seconds = BH_THREADS_SECONDS;
+  expectScenarioClean(runThreadScenario(*plugin, seconds, rng.next()), seconds);
+}
+
+// Two instances on their own threads at once: nothing of one may reach the other.
+TEST_F(Threads, TwoInstancesEachWithItsOwnThreads) {
+  Rng rng = caseRng();
+  auto other = fresh();
+  const double seconds = BH_THREADS_SECONDS / 2.0;
+  ThreadReport a, b;
+  const std::uint64_t seedA = rng.next(), seedB = rng.next();
+  std::thread first([&] { a = runThreadScenario(*plugin, seconds, seedA); });
+  std::thread second([&] { b = runThreadScenario(*other, seconds, seedB); });
+  first.join();
+  second.join();
+  expectScenarioClean(a, seconds);
+  expectScenarioClean(b, seconds);
+}
