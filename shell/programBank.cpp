@@ -32,11 +32,6 @@ programBank::programBank() {
   }
 }
 
-float programBank::value(int program, int param) const {
-  if (!validProgram(program) || !validParam(param)) return 0.0f;
-  return programs[program].values[param].load(relaxed);
-}
-
 void programBank::setValue(int program, int param, float value) {
   if (!validProgram(program) || !validParam(param)) return;
   programs[program].values[param].store(value, relaxed);

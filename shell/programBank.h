@@ -14,7 +14,13 @@ class programBank {
   programBank();
 
   // Any thread. Programs outside 0..4 and parameters outside 0..5 are ignored (read as 0 / none).
-  float value(int program, int param) const;
+  // Inline on purpose: a float returned from a call passes the x87 stack on 32-bit x86, which
+  // turns a signalling NaN from a chunk into a quiet one; in registers its bits survive a program
+  // switch, so every build saves the bytes it was given.
+  float value(int program, int param) const {
+    if (!validProgram(program) || !validParam(param)) return 0.0f;
+    return programs[program].values[param].load(std::memory_order_relaxed);
+  }
   void setValue(int program, int param, float value);
   std::int8_t controller(int program, int param) const;
   void setController(int program, int param, std::int8_t controller);
