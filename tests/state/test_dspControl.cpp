@@ -165,3 +165,18 @@ TEST_F(DspControlTest, SwitchesOutsideTheirRangeSoundAsTheyRead) {
     EXPECT_EQ(firstDifference(out, first) == -1, off) << v << " displays " << fresh->paramDisplay(kPower);
   }
 }
+
+TEST_F(DspControlTest, TwoDelayMovesInOneEventListReachTheLinesAsTheLaterOne) {
+  // Controller 21 drives Delay in program 0 of both instances; a host delivers a block's events
+  // before the block, each with its frame offset.
+  Bytes bank = plugin->getChunk(false);
+  bank[controllerOffset(0, kDelay)] = 21;
+  ASSERT_TRUE(plugin->setChunk(bank, false));
+  ASSERT_TRUE(reference->setChunk(bank, false));
+  render(plugin->effect(), first);
+  render(reference->effect(), first);
+  plugin->sendEvents({Plugin::midiEvent(0xB0, 21, 10, 0), Plugin::midiEvent(0xB0, 21, 120, 200)});
+  reference->sendControlChange(0, 21, 120);
+  EXPECT_EQ(plugin->getParameter(kDelay), 120.0f / 127.0f);
+  EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)), -1);
+}
