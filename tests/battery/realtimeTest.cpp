@@ -1,1 +1,257 @@
-// pending
+// No allocation and no lock on the audio path. This test program replaces malloc and its friends,
+// operator new and delete, and the pthread lock functions; the plug-in binary, loaded with dlopen,
+// binds to them like to any other global symbol (the program exports its symbols). Counting is on
+// only on the calling thread and only around processReplacing, processEvents and setParameter.
+// Under AddressSanitizer, which owns the allocator, its allocation hooks do the counting.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "battery/batteryFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BH_SANITIZED_ALLOCATOR 1
+#include <sanitizer/allocator_interface.h>
+#endif
+
+// The program is built with hidden visibility; these must reach the plug-in.
+#define BH_INTERPOSE __attribute__((visibility("default")))
+
+namespace {
+thread_local bool watching = false;
+std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
+std::atomic<long> newCalls{0};
+std::atomic<long> locks{0};
+
+inline void countAllocation() {
+  if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+inline void countFree() {
+  if (watching) frees.fetch_add(1, std::memory_order_relaxed);
+}
+inline void countLock() {
+  if (watching) locks.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Counts {
+  long allocations, frees, news, locks;
+};
+Counts counts() { return {allocations.load(), frees.load(), newCalls.load(), locks.load()}; }
+
+// Runs f with counting on, answers what it counted.
+template <class F>
+Counts watch(F&& f) {
+  const Counts before = counts();
+  watching = true;
+  f();
+  watching = false;
+  const Counts after = counts();
+  return {after.allocations - before.allocations, after.frees - before.frees,
+          after.news - before.news, after.locks - before.locks};
+}
+}  // namespace
+
+// ---- the replaced functions -------------------------------------------------------------------
+
+#if defined(BH_SANITIZED_ALLOCATOR)
+namespace {
+void onMalloc(const volatile void*, size_t) { countAllocation(); }
+void onFree(const volatile void*) { countFree(); }
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+}  // namespace
+#else
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* __libc_memalign(size_t, size_t);
+
+BH_INTERPOSE void* malloc(size_t n) {
+  countAllocation();
+  return __libc_malloc(n);
+}
+BH_INTERPOSE void* calloc(size_t n, size_t size) {
+  countAllocation();
+  return __libc_calloc(n, size);
+}
+BH_INTERPOSE void* realloc(void* p, size_t n) {
+  countAllocation();
+  return __libc_realloc(p, n);
+}
+BH_INTERPOSE void free(void* p) {
+  if (p) countFree();
+  __libc_free(p);
+}
+BH_INTERPOSE void* memalign(size_t alignment, size_t n) {
+  countAllocation();
+  return __libc_memalign(alignment, n);
+}
+BH_INTERPOSE void* aligned_alloc(size_t alignment, size_t n) {
+  countAllocation();
+  return __libc_memalign(alignment, n);
+}
+BH_INTERPOSE int posix_memalign(void** out, size_t alignment, size_t n) {
+  countAllocation();
+  void* p = __libc_memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}
+
+BH_INTERPOSE void* operator new(std::size_t n) {
+  if (watching) newCalls.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+BH_INTERPOSE void* operator new[](std::size_t n) { return ::operator new(n); }
+BH_INTERPOSE void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (watching) newCalls.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+BH_INTERPOSE void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
+BH_INTERPOSE void* operator new(std::size_t n, std::align_val_t a) {
+  if (watching) newCalls.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = __libc_memalign(static_cast<std::size_t>(a), n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+BH_INTERPOSE void* operator new[](std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+BH_INTERPOSE void operator delete(void* p) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete[](void* p) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+BH_INTERPOSE void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif
+
+#if !defined(__SANITIZE_THREAD__)
+// glibc's own entry points under their internal names, bound by version so that no lookup (and
+// no lock) is needed to reach them.
+extern "C" {
+int realMutexLock(pthread_mutex_t*);
+int realMutexTrylock(pthread_mutex_t*);
+int realRwlockRdlock(pthread_rwlock_t*);
+int realRwlockWrlock(pthread_rwlock_t*);
+__asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver realMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+__asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+
+BH_INTERPOSE int pthread_mutex_lock(pthread_mutex_t* m) {
+  countLock();
+  return realMutexLock(m);
+}
+BH_INTERPOSE int pthread_mutex_trylock(pthread_mutex_t* m) {
+  countLock();
+  return realMutexTrylock(m);
+}
+BH_INTERPOSE int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
+  countLock();
+  return realRwlockRdlock(l);
+}
+BH_INTERPOSE int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
+  countLock();
+  return realRwlockWrlock(l);
+}
+}
+#endif
+
+// ---- the cases --------------------------------------------------------------------------------
+
+using namespace battery;
+
+namespace {
+constexpr VstInt32 kBlock = 256;
+
+// An event list laid out before counting starts: the host's memory, not the plug-in's.
+struct PreparedEvents {
+  explicit PreparedEvents(Rng& rng, int count) : events(count), storage(
+      offsetof(VstEvents, events) + sizeof(VstEvent*) * (count + 2)) {
+    auto* l = list();
+    l->numEvents = count;
+    auto** p = reinterpret_cast<VstEvent**>(storage.data() + offsetof(VstEvents, events));
+    for (int i = 0; i < count; ++i) {
+      events[i] = Plugin::midiEvent(static_cast<unsigned char>(0xB0 | rng.below(16)),
+                                    static_cast<unsigned char>(rng.between(0, 127)),
+                                    static_cast<unsigned char>(rng.between(0, 127)), rng.between(0, kBlock));
+      p[i] = reinterpret_cast<VstEvent*>(&events[i]);
+    }
+  }
+  VstEvents* list() { return reinterpret_cast<VstEvents*>(storage.data()); }
+  std::vector<VstMidiEvent> events;
+  std::vector<std::uint8_t> storage;
+};
+}  // namespace
+
+using Realtime = BatteryTest;
+
+#if defined(__SANITIZE_THREAD__)
+TEST_F(Realtime, DISABLED_NotUnderThreadSanitizer) {}
+#else
+TEST_F(Realtime, TheCountersSeeThePluginsCalls) {
+  // The plug-in allocates when it is built: the counters see the binary's own calls.
+  std::unique_ptr<Plugin> p;
+  const Counts built = watch([&] { p = fresh(); });
+  EXPECT_GT(built.allocations + built.news, 0) << "the interposer does not see the plug-in";
+  // Our lock is the one every module binds to.
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"), reinterpret_cast<void*>(&pthread_mutex_lock));
+  std::mutex m;
+  const Counts locked = watch([&] { std::lock_guard<std::mutex> hold(m); });
+  EXPECT_EQ(locked.locks, 1);
+}
+
+TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
+  Rng rng = caseRng();
+  AEffect* e = plugin->effect();
+  // Controllers assigned, so that MIDI reaches setParameter too.
+  std::vector<std::uint8_t> record = plugin->getChunk(true);
+  for (int i = 0; i < kParamCount; ++i)
+    record[kRecordControllersOffset + i] = static_cast<std::uint8_t>(rng.between(0, 127));
+  ASSERT_TRUE(plugin->setChunk(record, true));
+  startAt(*plugin, 48000.0f, kBlock);
+
+  StereoBuffers b(kBlock);
+  std::vector<PreparedEvents> events;
+  for (int n = 0; n < 64; ++n) events.emplace_back(rng, static_cast<int>(rng.below(64)));
+  const float values[] = {0.0f, 1.0f, 0.5f, 0.25f, -1.0f, 2.0f, 1e30f, NAN, INFINITY, -INFINITY};
+  Counts total{0, 0, 0, 0};
+  const long rounds = scaled(20000, 1000);
+  for (long n = 0; n < rounds; ++n) {
+    fillNoise(b, rng);
+    const VstInt32 param = static_cast<VstInt32>(rng.below(kParamCount));
+    const float v = rng.coin() ? rng.unit() : values[rng.below(10)];
+    const VstInt32 frames = rng.between(0, kBlock);
+    VstEvents* list = events[rng.below(64)].list();
+    // Also the first block after a rate change and a program change, which re-time the lines.
+    if (n % 500 == 0) {
+      startAt(*plugin, rng.coin() ? 44100.0f : 96000.0f, kBlock);
+      plugin->setProgram(static_cast<VstInt32>(rng.below(kProgramCount)));
+    }
+    const Counts c = watch([&] {
+      e->dispatcher(e, effProcessEvents, 0, 0, list, 0.0f);
+      e->setParameter(e, param, v);
+      e->processReplacing(e, b.inputs, b.outputs, frames);
+    });
+    total.allocations += c.allocations;
+    total.frees += c.frees;
+    total.news += c.news;
+    total.locks += c.locks;
+    if (c.allocations + c.frees + c.news + c.locks > 0) {
+      ADD_FAILURE() << "round " << n << ": param " << param << " = " << v << ", " << frames
+                    << " frames: " << c.allocations << " allocations, " << c.frees << " frees, "
+                    << c.news << " operator new, " << c.locks << " locks";
+      break;
+    }
+    if ((n & 1023) == 0) progress();
+  }
+  std::printf("[ realtime ] %ld rounds: %ld allocations, %ld frees, %ld operator new, %ld locks\n",
+              rounds, total.allocations, total.frees, total.news, total.locks);
+}
+#endif
