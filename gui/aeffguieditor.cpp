@@ -1,0 +1,63 @@
+#include "gui/aeffguieditor.h"
+
+#include "gui/frame.h"
+#include "vst/audioeffect.h"
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
+  if (effect) effect->setEditor(this);
+}
+
+AEffGUIEditor::~AEffGUIEditor() {
+  delete frame;
+  frame = nullptr;
+}
+
+bool AEffGUIEditor::getRect(ERect** answer) {
+  if (!answer) return false;
+  *answer = &rect;
+  return true;
+}
+
+bool AEffGUIEditor::open(void* ptr) {
+  AEffEditor::open(ptr);
+  return true;
+}
+
+void AEffGUIEditor::close() {
+  CFrame* closing = frame;
+  frame = nullptr;
+  delete closing;
+  AEffEditor::close();
+}
+
+void AEffGUIEditor::idle() {
+  if (inIdle || !frame) return;
+  inIdle = true;
+  frame->idle();
+  inIdle = false;
+}
+
+bool AEffGUIEditor::onKeyDown(VstKeyCode& key) { return frame && frame->onKeyDown(key); }
+
+bool AEffGUIEditor::onKeyUp(VstKeyCode& key) { return frame && frame->onKeyUp(key); }
+
+bool AEffGUIEditor::onWheel(float distance) { return frame && frame->onWheel(distance, 0); }
+
+bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
+  knobMode = mode;
+  return true;
+}
+
+void AEffGUIEditor::setParameter(VstInt32, float) {}
+
+void AEffGUIEditor::draw(ERect*) {
+  if (frame) frame->repaintNow(frame->getViewSize());
+}
+
+void AEffGUIEditor::beginEdit(std::int32_t tag) {
+  if (effect) effect->beginEdit(tag);
+}
+
+void AEffGUIEditor::endEdit(std::int32_t tag) {
+  if (effect) effect->endEdit(tag);
+}
