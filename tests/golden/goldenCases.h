@@ -109,7 +109,8 @@ inline void makeInput(signal kind, float rate, std::size_t frames, std::vector<f
 // Renders a case through a fresh instance of the loaded plug-in: the samples as the file holds
 // them (left and right interleaved for stereo, the first output only for mono). Empty when the
 // instance cannot be created.
-inline std::vector<float> render(const goldenCase& c, const std::shared_ptr<PluginLibrary>& library) {
+inline std::vector<float> render(const goldenCase& c,
+                                 const std::shared_ptr<PluginLibrary>& library) {
   Host host;
   if (c.monoOutput) host.setPinConnected(true, 1, false);
   auto plugin = Plugin::create(library, host);

@@ -37,7 +37,8 @@ inline std::vector<float> readFloats(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(f);
   if (bytes.size() % 4 != 0) return {};
   std::vector<float> samples(bytes.size() / 4);

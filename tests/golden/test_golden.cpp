@@ -7,7 +7,9 @@
 #include "support/pluginFixture.h"
 
 namespace {
-std::string referencePath(const golden::goldenCase& c) { return std::string(BH_GOLDEN_DIR) + "/" + c.file; }
+std::string referencePath(const golden::goldenCase& c) {
+  return std::string(BH_GOLDEN_DIR) + "/" + c.file;
+}
 }  // namespace
 
 class GoldenTest : public ::testing::TestWithParam<golden::goldenCase> {};

@@ -76,7 +76,9 @@ class Lcg {
     return state;
   }
   // In [-1, 1), from the top 24 bits.
-  float noise() { return static_cast<float>(static_cast<std::int32_t>(next() >> 8) - (1 << 23)) / 8388608.0f; }
+  float noise() {
+    return static_cast<float>(static_cast<std::int32_t>(next() >> 8) - (1 << 23)) / 8388608.0f;
+  }
   int below(int n) { return static_cast<int>((next() >> 8) % static_cast<std::uint32_t>(n)); }
   std::uint8_t byte() { return static_cast<std::uint8_t>(next() >> 24); }
 
@@ -86,7 +88,8 @@ class Lcg {
 
 struct Stereo {
   std::vector<float> left, right;
-  explicit Stereo(std::size_t frames = 0, float fill = 0.0f) : left(frames, fill), right(frames, fill) {}
+  explicit Stereo(std::size_t frames = 0, float fill = 0.0f)
+      : left(frames, fill), right(frames, fill) {}
   std::size_t frames() const { return left.size(); }
 };
 
@@ -104,7 +107,8 @@ inline Stereo noiseSignal(std::size_t frames, std::uint32_t seed, float level = 
 // Runs the input through processReplacing in blocks of blockSize frames.
 inline Stereo render(AEffect* effect, const Stereo& input, int blockSize = 256) {
   Stereo out(input.frames());
-  Stereo in = input;  // the effect may read its inputs only; a copy keeps the caller's signal intact
+  Stereo in =
+      input;  // the effect may read its inputs only; a copy keeps the caller's signal intact
   for (std::size_t start = 0; start < in.frames(); start += blockSize) {
     const int n = static_cast<int>(std::min<std::size_t>(blockSize, in.frames() - start));
     float* ins[] = {in.left.data() + start, in.right.data() + start};

@@ -13,7 +13,8 @@
 namespace state {
 
 // A host that knows nothing: the version, and "connected" for both pins.
-inline VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+inline VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*,
+                                       float) {
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
@@ -34,11 +35,13 @@ inline VstMidiEvent controlChange(int controller, int value, int channel = 0) {
 
 // Lays the events out behind a VstEvents header, as hosts do, and delivers them.
 inline VstIntPtr sendEvents(AEffect* e, std::vector<VstMidiEvent> events) {
-  std::vector<std::uint8_t> storage(offsetof(VstEvents, events) + sizeof(VstEvent*) * (events.size() + 2));
+  std::vector<std::uint8_t> storage(offsetof(VstEvents, events) +
+                                    sizeof(VstEvent*) * (events.size() + 2));
   auto* list = reinterpret_cast<VstEvents*>(storage.data());
   list->numEvents = static_cast<VstInt32>(events.size());
   auto** pointers = reinterpret_cast<VstEvent**>(storage.data() + offsetof(VstEvents, events));
-  for (std::size_t i = 0; i < events.size(); ++i) pointers[i] = reinterpret_cast<VstEvent*>(&events[i]);
+  for (std::size_t i = 0; i < events.size(); ++i)
+    pointers[i] = reinterpret_cast<VstEvent*>(&events[i]);
   return dispatch(e, effProcessEvents, 0, 0, list);
 }
 

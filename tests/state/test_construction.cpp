@@ -36,7 +36,8 @@ TEST_F(ConstructionTest, BankChunkStartsWithProgramZerosRecord) {
   ASSERT_EQ(bank.size(), kBankSize);
   const char kName[] = "Brickhut Reverb";
   EXPECT_EQ(std::memcmp(bank.data(), kName, sizeof kName - 1), 0);
-  for (std::size_t i = sizeof kName - 1; i < kNameSize; ++i) EXPECT_EQ(bank[i], 0) << "name byte " << i;
+  for (std::size_t i = sizeof kName - 1; i < kNameSize; ++i)
+    EXPECT_EQ(bank[i], 0) << "name byte " << i;
   EXPECT_EQ(bitsOf(floatAt(bank, 24)), bitsOf(0.0f));
   for (int i = 0; i < kParams; ++i) EXPECT_EQ(bank[48 + i], 0xFF) << "controller byte " << i;
 }
@@ -79,7 +80,8 @@ TEST_F(ConstructionTest, VendorSpecificConversions) {
   };
   for (const Case& c : cases) {
     float out = kUntouched;
-    EXPECT_EQ(vendor(*plugin, c.request, c.param, &out, c.opt), c.answer) << c.request << "/" << c.param;
+    EXPECT_EQ(vendor(*plugin, c.request, c.param, &out, c.opt), c.answer)
+        << c.request << "/" << c.param;
     EXPECT_FLOAT_EQ(out, c.written) << c.request << "/" << c.param;
     EXPECT_EQ(vendor(*plugin, c.request, c.param, nullptr, c.opt), 0) << "null ptr";
   }
@@ -93,8 +95,8 @@ TEST_F(ConstructionTest, DisplaysFollowSetParameter) {
     const char* display;
   };
   const Case cases[] = {
-      {4, 0.5f, "Line"}, {4, 0.4999f, "Mic"}, {1, 1.2f, "12.0"}, {3, 1.0f, "10.0"},
-      {5, 0.4999f, "Off"}, {5, 0.5f, "On"},
+      {4, 0.5f, "Line"}, {4, 0.4999f, "Mic"}, {1, 1.2f, "12.0"},
+      {3, 1.0f, "10.0"}, {5, 0.4999f, "Off"}, {5, 0.5f, "On"},
   };
   for (const Case& c : cases) {
     plugin->setParameter(c.index, c.value);

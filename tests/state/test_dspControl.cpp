@@ -59,7 +59,8 @@ TEST_F(DspControlTest, DepthZeroGivesTheScaledInputOnly) {
       const Stereo out = render(plugin->effect(), second);
       for (std::size_t i = 0; i < kFrames; ++i) {
         ASSERT_EQ(bitsOf(out.left[i]), bitsOf(second.left[i] * kInputGain))
-            << "program " << program << " input " << c.input << " mic " << c.micLevel << " frame " << i;
+            << "program " << program << " input " << c.input << " mic " << c.micLevel << " frame "
+            << i;
         ASSERT_EQ(bitsOf(out.right[i]), bitsOf(second.right[i] * kInputGain)) << "frame " << i;
       }
     }
@@ -71,7 +72,8 @@ TEST_F(DspControlTest, PowerOffCopiesTheInputAndFreezesTheEcho) {
     both(kPower, 1.0f);
     plugin->setProgram(program);
     reference->setProgram(program);
-    ASSERT_EQ(firstDifference(render(plugin->effect(), first), render(reference->effect(), first)), -1);
+    ASSERT_EQ(firstDifference(render(plugin->effect(), first), render(reference->effect(), first)),
+              -1);
     plugin->setParameter(kPower, 0.4999f);
     const Stereo bypassed = render(plugin->effect(), second);
     ASSERT_EQ(firstDifference(bypassed, second), -1) << "program " << program;
@@ -85,18 +87,27 @@ TEST_F(DspControlTest, PowerOffCopiesTheInputAndFreezesTheEcho) {
 }
 
 TEST_F(DspControlTest, UnusableSampleRatesChangeNothing) {
-  const float rates[] = {0.0f, -0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                         1e6f, 768001.0f, std::numeric_limits<float>::max()};
+  const float rates[] = {0.0f,
+                         -0.0f,
+                         -44100.0f,
+                         std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         1e6f,
+                         768001.0f,
+                         std::numeric_limits<float>::max()};
   for (int program : {0, 3}) {
     plugin->setProgram(program);
     reference->setProgram(program);
-    ASSERT_EQ(firstDifference(render(plugin->effect(), first), render(reference->effect(), first)), -1);
+    ASSERT_EQ(firstDifference(render(plugin->effect(), first), render(reference->effect(), first)),
+              -1);
     for (float rate : rates) {
       plugin->suspend();
       plugin->setSampleRate(rate);
       plugin->resume();
-      EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)), -1)
+      EXPECT_EQ(
+          firstDifference(render(plugin->effect(), second), render(reference->effect(), second)),
+          -1)
           << "rate " << rate << " program " << program;
     }
   }
@@ -104,7 +115,8 @@ TEST_F(DspControlTest, UnusableSampleRatesChangeNothing) {
   plugin->suspend();
   plugin->setSampleRate(48000.0f);
   plugin->resume();
-  EXPECT_NE(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)), -1);
+  EXPECT_NE(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)),
+            -1);
 }
 
 TEST_F(DspControlTest, OnlyTheLastDelayChangeBeforeABlockReachesTheLines) {
@@ -129,7 +141,8 @@ TEST_F(DspControlTest, IndicesOutsideTheSetChangeNothing) {
   for (VstInt32 index : {-1, 6, 7, 1000, -1000})
     for (float value : {0.0f, 0.5f, 1.0f}) plugin->setParameter(index, value);
   EXPECT_EQ(plugin->getChunk(false), bank);
-  EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)), -1);
+  EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)),
+            -1);
 }
 
 TEST_F(DspControlTest, DryGainFollowsTheDepthLaw) {
@@ -162,7 +175,8 @@ TEST_F(DspControlTest, SwitchesOutsideTheirRangeSoundAsTheyRead) {
     ASSERT_TRUE(fresh->setChunk(bank, false));
     const bool off = fresh->paramDisplay(kPower) == "Off";
     const Stereo out = render(fresh->effect(), first);
-    EXPECT_EQ(firstDifference(out, first) == -1, off) << v << " displays " << fresh->paramDisplay(kPower);
+    EXPECT_EQ(firstDifference(out, first) == -1, off)
+        << v << " displays " << fresh->paramDisplay(kPower);
   }
 }
 
@@ -178,5 +192,6 @@ TEST_F(DspControlTest, TwoDelayMovesInOneEventListReachTheLinesAsTheLaterOne) {
   plugin->sendEvents({Plugin::midiEvent(0xB0, 21, 10, 0), Plugin::midiEvent(0xB0, 21, 120, 200)});
   reference->sendControlChange(0, 21, 120);
   EXPECT_EQ(plugin->getParameter(kDelay), 120.0f / 127.0f);
-  EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)), -1);
+  EXPECT_EQ(firstDifference(render(plugin->effect(), second), render(reference->effect(), second)),
+            -1);
 }

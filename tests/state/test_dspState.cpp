@@ -1,9 +1,9 @@
 // The signal path's state as setParameter and setSampleRate leave it: the Depth gains, the line
 // lengths at every common rate, and no non-number, infinity or stray read head after any chunk.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "state/staticEffect.h"
 
@@ -19,14 +19,16 @@ void processBlock(AEffect* e, std::size_t frames = 256) { render(e, noiseSignal(
   if (!std::isfinite(v.getDryGain()) || !std::isfinite(v.getWetGain()))
     return ::testing::AssertionFailure() << "gains " << v.getDryGain() << ", " << v.getWetGain();
   if (!std::isfinite(v.getFeedbackLeft()) || !std::isfinite(v.getFeedbackRight()))
-    return ::testing::AssertionFailure() << "feedback " << v.getFeedbackLeft() << ", " << v.getFeedbackRight();
+    return ::testing::AssertionFailure()
+           << "feedback " << v.getFeedbackLeft() << ", " << v.getFeedbackRight();
   for (const delayLine* line : {&v.getLeftLine(), &v.getRightLine()}) {
     const float n = static_cast<float>(line->getLength());
     if (!(line->getReadPos() >= 0.0f && line->getReadPos() < n) ||
         !(line->getWritePos() >= 0.0f && line->getWritePos() < n) ||
         line->getDelaySamples() > line->getLength() || !std::isfinite(line->getOutput()))
-      return ::testing::AssertionFailure() << "line of " << n << ": read " << line->getReadPos() << " write "
-                                           << line->getWritePos() << " delay " << line->getDelaySamples();
+      return ::testing::AssertionFailure()
+             << "line of " << n << ": read " << line->getReadPos() << " write "
+             << line->getWritePos() << " delay " << line->getDelaySamples();
   }
   return ::testing::AssertionSuccess();
 }
@@ -38,7 +40,7 @@ TEST(DspStateTest, DepthGains) {
     float dry, wet;
   };
   const Case cases[] = {
-      {0.0f, 1.0f, 0.0f}, {10.0f, 0.99f, 0.19f}, {29.7f, 0.911791f, 0.505791f},
+      {0.0f, 1.0f, 0.0f},    {10.0f, 0.99f, 0.19f}, {29.7f, 0.911791f, 0.505791f},
       {50.0f, 0.75f, 0.75f}, {60.0f, 0.64f, 0.84f},
   };
   staticEffect fx;
@@ -68,8 +70,9 @@ TEST(DspStateTest, LineLengthsKeepTheTrueTimeAtEveryRate) {
     std::uint32_t left, right;
   };
   const Case cases[] = {
-      {44100.0f, 1.0f, 6615, 6747},    {48000.0f, 1.0f, 7200, 7344},    {88200.0f, 1.0f, 13230, 13494},
-      {96000.0f, 1.0f, 14400, 14688},  {192000.0f, 1.0f, 28800, 29376}, {96000.0f, 0.505f, 7462, 7750},
+      {44100.0f, 1.0f, 6615, 6747},    {48000.0f, 1.0f, 7200, 7344},
+      {88200.0f, 1.0f, 13230, 13494},  {96000.0f, 1.0f, 14400, 14688},
+      {192000.0f, 1.0f, 28800, 29376}, {96000.0f, 0.505f, 7462, 7750},
   };
   for (const Case& c : cases) {
     staticEffect fx;
@@ -87,8 +90,8 @@ TEST(DspStateTest, LineLengthsKeepTheTrueTimeAtEveryRate) {
 TEST(DspStateTest, UnusableRatesLeaveTheRateInPlace) {
   staticEffect fx;
   dispatch(fx.record(), effSetSampleRate, 0, 0, nullptr, 96000.0f);
-  for (float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                     768001.0f, 1e6f}) {
+  for (float rate : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::infinity(), 768001.0f, 1e6f}) {
     dispatch(fx.record(), effSetSampleRate, 0, 0, nullptr, rate);
     EXPECT_EQ(fx->voiceForTests().getRates().sampleRate, 96000.0f) << rate;
   }
@@ -97,7 +100,8 @@ TEST(DspStateTest, UnusableRatesLeaveTheRateInPlace) {
 }
 
 TEST(DspStateTest, NonNumberChunksLeaveTheStateSound) {
-  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
   staticEffect fx;
   for (float v : specials) {

@@ -31,7 +31,8 @@ std::uint32_t seed() {
 
 void expectCurrentValues(Plugin& p, const Bytes& bank, int program) {
   for (int i = 0; i < kParams; ++i)
-    EXPECT_TRUE(sameValue(p.getParameter(i), floatAt(bank, valueOffset(program, i)))) << "param " << i;
+    EXPECT_TRUE(sameValue(p.getParameter(i), floatAt(bank, valueOffset(program, i))))
+        << "param " << i;
 }
 }  // namespace
 
@@ -42,9 +43,13 @@ class HostileChunkTest : public PluginTest {
 
 TEST_F(HostileChunkTest, NonNumbersAndInfinitiesNeverReachTheSound) {
   const float specials[] = {
-      std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-      std::numeric_limits<float>::signaling_NaN(), floatOfBits(0x7FC12345u), floatOfBits(0xFFFFFFFFu),
-      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+      std::numeric_limits<float>::quiet_NaN(),
+      -std::numeric_limits<float>::quiet_NaN(),
+      std::numeric_limits<float>::signaling_NaN(),
+      floatOfBits(0x7FC12345u),
+      floatOfBits(0xFFFFFFFFu),
+      std::numeric_limits<float>::infinity(),
+      -std::numeric_limits<float>::infinity(),
   };
   for (bool preset : {false, true}) {
     for (int param = 0; param < kParams; ++param) {
@@ -55,12 +60,13 @@ TEST_F(HostileChunkTest, NonNumbersAndInfinitiesNeverReachTheSound) {
         putFloat(bank, valueOffset(program, param), v);
         if (preset) {
           ASSERT_TRUE(plugin->setChunk(Bytes(bank.begin() + program * kRecordSize,
-                                             bank.begin() + (program + 1) * kRecordSize), true));
+                                             bank.begin() + (program + 1) * kRecordSize),
+                                       true));
         } else {
           ASSERT_TRUE(plugin->setChunk(bank, false));
         }
-        SCOPED_TRACE(testing::Message() << (preset ? "program" : "bank") << " chunk, param " << param
-                                        << ", bits 0x" << std::hex << bitsOf(v));
+        SCOPED_TRACE(testing::Message() << (preset ? "program" : "bank") << " chunk, param "
+                                        << param << ", bits 0x" << std::hex << bitsOf(v));
         EXPECT_EQ(plugin->getChunk(false), bank);
         expectCurrentValues(*plugin, bank, program);
         EXPECT_TRUE(allFinite(render(plugin->effect(), input)));
@@ -77,8 +83,9 @@ TEST_F(HostileChunkTest, EverySixValuesNonNumbersAtOnce) {
   Bytes bank = plugin->getChunk(false);
   for (int p = 0; p < kPrograms; ++p)
     for (int i = 0; i < kParams; ++i)
-      putFloat(bank, valueOffset(p, i), i % 2 ? std::numeric_limits<float>::infinity()
-                                              : std::numeric_limits<float>::quiet_NaN());
+      putFloat(
+          bank, valueOffset(p, i),
+          i % 2 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN());
   ASSERT_TRUE(plugin->setChunk(bank, false));
   for (int p = 0; p < kPrograms; ++p) {
     plugin->setProgram(p);
@@ -125,8 +132,9 @@ TEST_F(HostileChunkTest, RandomBytesNeverCrash) {
     EXPECT_EQ(plugin->program(), program);
     const Bytes bank = plugin->getChunk(false);
     const Bytes record = plugin->getChunk(true);
-    EXPECT_EQ(record, preset ? bytes : Bytes(bytes.begin() + program * kRecordSize,
-                                             bytes.begin() + (program + 1) * kRecordSize));
+    EXPECT_EQ(record, preset ? bytes
+                             : Bytes(bytes.begin() + program * kRecordSize,
+                                     bytes.begin() + (program + 1) * kRecordSize));
     expectCurrentValues(*plugin, bank, program);
     for (int i = 0; i < kParams; ++i) plugin->paramDisplay(i);
     plugin->programName();
@@ -134,5 +142,6 @@ TEST_F(HostileChunkTest, RandomBytesNeverCrash) {
     for (int c = 0; c < 128; c += 9) plugin->sendControlChange(c % 16, c, random.below(128));
     if (!allFinite(render(plugin->effect(), noiseSignal(512, round)))) ++nonFinite;
   }
-  std::cout << "[ note ] " << nonFinite << " of " << kRounds << " random chunks gave a non-finite output\n";
+  std::cout << "[ note ] " << nonFinite << " of " << kRounds
+            << " random chunks gave a non-finite output\n";
 }

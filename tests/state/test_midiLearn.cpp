@@ -1,8 +1,8 @@
 // MIDI controller learning: the learn gesture, the controller that must arrive twice, control
 // changes on any channel, assignments that live in the programs and travel in chunks.
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "state/staticEffect.h"
 
@@ -34,7 +34,9 @@ class MidiLearnTest : public ::testing::Test {
     ASSERT_FALSE(e->learnForTests().isLearning());
     ASSERT_EQ(e->learnForTests().controllerFor(param), c);
   }
-  std::uint8_t byteOf(int program, int param) { return chunkOf(fx.record(), false).at(controllerOffset(program, param)); }
+  std::uint8_t byteOf(int program, int param) {
+    return chunkOf(fx.record(), false).at(controllerOffset(program, param));
+  }
   float param(int index) { return fx.record()->getParameter(fx.record(), index); }
 
   staticEffect fx;
@@ -76,7 +78,8 @@ TEST_F(MidiLearnTest, AlternatingControllersNeverAssign) {
 TEST_F(MidiLearnTest, OtherMessagesBetweenTheTwoDoNotCount) {
   fx->toggleLearn(kDelay);
   cc(fx.record(), 21, 1);
-  sendEvents(fx.record(), {midiEvent(0x90, 22, 100), midiEvent(0xE0, 22, 1), midiEvent(0xC0, 22, 0)});
+  sendEvents(fx.record(),
+             {midiEvent(0x90, 22, 100), midiEvent(0xE0, 22, 1), midiEvent(0xC0, 22, 0)});
   EXPECT_TRUE(fx->learnForTests().isLearning());
   cc(fx.record(), 21, 1);
   EXPECT_EQ(fx->learnForTests().controllerFor(kDelay), 21);
@@ -198,7 +201,8 @@ TEST_F(MidiLearnTest, EventListsOfAnyLength) {
   for (std::size_t n : {0u, 1u, 256u, 4096u}) {
     cc(fx.record(), 7, 33);
     std::vector<VstMidiEvent> events;
-    for (std::size_t i = 0; i < n; ++i) events.push_back(controlChange(7, static_cast<int>(i % 128), i % 16));
+    for (std::size_t i = 0; i < n; ++i)
+      events.push_back(controlChange(7, static_cast<int>(i % 128), i % 16));
     EXPECT_EQ(sendEvents(fx.record(), events), 1) << n;
     const float expected = n == 0 ? 33.0f / 127.0f : static_cast<float>((n - 1) % 128) / 127.0f;
     EXPECT_EQ(param(kRepeat), expected) << n;

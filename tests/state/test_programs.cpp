@@ -24,11 +24,19 @@ const Factory kFactory[kPrograms] = {
 // A record with a given name and values, no controllers.
 Bytes record(const std::string& name, const float (&values)[kParams]) {
   Bytes r(kRecordSize, 0);
-  for (std::size_t i = 0; i < name.size() && i < kNameSize; ++i) r[i] = static_cast<std::uint8_t>(name[i]);
+  for (std::size_t i = 0; i < name.size() && i < kNameSize; ++i)
+    r[i] = static_cast<std::uint8_t>(name[i]);
   for (int i = 0; i < kParams; ++i) putFloat(r, valueOffset(0, i), values[i]);
   for (int i = 0; i < kParams; ++i) r[controllerOffset(0, i)] = 0xFF;
   return r;
 }
+
+// The same programs in real units: the registry's conversion of these gives the values above.
+const float kFactoryReal[kPrograms][kParams] = {
+    {0.0f, 77.73f, 0.434f, 29.7f, 0.0f, 1.0f},   {0.881f, 77.0f, 0.63f, 60.0f, 0.0f, 1.0f},
+    {0.295f, 32.47f, 0.0f, 29.716f, 0.0f, 1.0f}, {1.0f, 150.0f, 0.7f, 60.0f, 0.0f, 1.0f},
+    {0.0f, 83.57f, 0.602f, 32.4f, 1.0f, 1.0f},
+};
 
 Bytes slice(const Bytes& bank, int program) {
   return Bytes(bank.begin() + program * kRecordSize, bank.begin() + (program + 1) * kRecordSize);
@@ -51,6 +59,9 @@ TEST_F(ProgramTest, FactoryProgramsThroughParametersAndBankBytes) {
       EXPECT_EQ(bank[p * kRecordSize + i], 0) << "program " << p << " name byte " << i;
     for (int i = 0; i < kParams; ++i) {
       EXPECT_FLOAT_EQ(plugin->getParameter(i), f.values[i]) << "program " << p << " param " << i;
+      float converted = -1.0f;
+      plugin->dispatch(effVendorSpecific, 12345, i, &converted, kFactoryReal[p][i]);
+      EXPECT_EQ(plugin->getParameter(i), converted) << "program " << p << " param " << i;
       EXPECT_EQ(bitsOf(floatAt(bank, valueOffset(p, i))), bitsOf(plugin->getParameter(i)))
           << "program " << p << " param " << i;
       EXPECT_EQ(bank[controllerOffset(p, i)], 0xFF) << "program " << p << " param " << i;
@@ -66,7 +77,8 @@ TEST_F(ProgramTest, ChunkBytesAreLittleEndian) {
   const Bytes power(bank.begin() + valueOffset(0, 5), bank.begin() + valueOffset(0, 5) + 4);
   EXPECT_EQ(power, (Bytes{0x00, 0x00, 0x80, 0x3F}));
   const std::uint32_t delay = bitsOf(0.505f);
-  for (int b = 0; b < 4; ++b) EXPECT_EQ(bank[valueOffset(0, 1) + b], (delay >> (8 * b)) & 0xFF) << b;
+  for (int b = 0; b < 4; ++b)
+    EXPECT_EQ(bank[valueOffset(0, 1) + b], (delay >> (8 * b)) & 0xFF) << b;
 
   // And a chunk written byte by byte the same way is read back as those values.
   Bytes edited = bank;
@@ -103,9 +115,9 @@ TEST_F(ProgramTest, SetChunkTakesOnlyExactSizes) {
     bool taken;
   };
   const Case cases[] = {
-      {true, 0, false},    {true, 1, false},    {true, 55, false},   {true, 56, true},
-      {true, 57, false},   {true, 280, false},  {false, 0, false},   {false, 1, false},
-      {false, 55, false},  {false, 56, false},  {false, 279, false}, {false, 280, true},
+      {true, 0, false},    {true, 1, false},   {true, 55, false},   {true, 56, true},
+      {true, 57, false},   {true, 280, false}, {false, 0, false},   {false, 1, false},
+      {false, 55, false},  {false, 56, false}, {false, 279, false}, {false, 280, true},
       {false, 281, false},
   };
   plugin->setProgram(3);
@@ -157,7 +169,8 @@ TEST_F(ProgramTest, BankChunkControllerByteDrivesItsParameter) {
   EXPECT_EQ(plugin->getParameter(2), 1.0f);
   plugin->sendControlChange(0, 7, 0);
   EXPECT_EQ(plugin->getParameter(2), 0.0f);
-  for (int i : {0, 1, 3, 4, 5}) EXPECT_FLOAT_EQ(plugin->getParameter(i), kFactory[0].values[i]) << i;
+  for (int i : {0, 1, 3, 4, 5})
+    EXPECT_FLOAT_EQ(plugin->getParameter(i), kFactory[0].values[i]) << i;
   // The assignment belongs to program 0 only.
   plugin->setProgram(1);
   plugin->sendControlChange(0, 7, 127);
@@ -171,8 +184,8 @@ TEST_F(ProgramTest, InitNamesCarryTheirNumber) {
     const char* shown;
   };
   const Case cases[] = {
-      {4, "Init", "Init 5"}, {0, "Init", "Init 1"}, {2, "init", "init"}, {3, "Init ", "Init "},
-      {1, "INIT", "INIT"},
+      {4, "Init", "Init 5"}, {0, "Init", "Init 1"}, {2, "init", "init"},
+      {3, "Init ", "Init "}, {1, "INIT", "INIT"},
   };
   for (const Case& c : cases) {
     plugin->setProgram(c.program);
@@ -216,7 +229,8 @@ TEST_F(ProgramTest, NameFieldWithoutTerminatorReadsAsItsFirst23Characters) {
   Bytes bank = plugin->getChunk(false);
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWX";  // 24, no room for a zero
   for (int p = 0; p < kPrograms; ++p)
-    for (std::size_t i = 0; i < kNameSize; ++i) bank[p * kRecordSize + i] = static_cast<std::uint8_t>(letters[i]);
+    for (std::size_t i = 0; i < kNameSize; ++i)
+      bank[p * kRecordSize + i] = static_cast<std::uint8_t>(letters[i]);
   bank[controllerOffset(0, 0)] = 'Y';  // the bytes behind the name are not part of it either
   ASSERT_TRUE(plugin->setChunk(bank, false));
   for (int p = 0; p < kPrograms; ++p) {

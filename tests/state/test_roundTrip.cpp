@@ -1,10 +1,10 @@
 // Save and restore: whatever a session did to an instance, its chunk brings a new instance to the
 // same bytes and the same sound.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "state/staticEffect.h"
 
@@ -84,8 +84,11 @@ TEST(RoundTripTest, ChunksRestoreTheSameBytesAndTheSameSound) {
       EXPECT_EQ(fromRecord.record()->getParameter(fromRecord.record(), i), v) << i;
     }
     for (int i = 0; i < kParams; ++i) {
-      EXPECT_EQ(fromBank->learnForTests().controllerFor(i), saved->learnForTests().controllerFor(i)) << i;
-      EXPECT_EQ(fromRecord->learnForTests().controllerFor(i), saved->learnForTests().controllerFor(i)) << i;
+      EXPECT_EQ(fromBank->learnForTests().controllerFor(i), saved->learnForTests().controllerFor(i))
+          << i;
+      EXPECT_EQ(fromRecord->learnForTests().controllerFor(i),
+                saved->learnForTests().controllerFor(i))
+          << i;
     }
 
     const Stereo heard = render(saved.record(), input);

@@ -1,11 +1,11 @@
 // The host's, the editor's and the audio thread all at once, as a real session has them: the
 // host automates and switches programs and saves chunks, the editor toggles learning, the audio
 // thread takes control changes and renders. Run under ThreadSanitizer this must stay silent.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "state/staticEffect.h"
 
@@ -72,7 +72,8 @@ TEST(ThreadTest, HostGuiAndAudioThreadsTogether) {
     while (!stop.load()) {
       std::vector<VstMidiEvent> events;
       const int n = random.below(8);
-      for (int i = 0; i < n; ++i) events.push_back(controlChange(random.below(8), random.below(128), random.below(16)));
+      for (int i = 0; i < n; ++i)
+        events.push_back(controlChange(random.below(8), random.below(128), random.below(16)));
       sendEvents(e, events);
       render(e, input, 128);
       blocks.fetch_add(1);
