@@ -14,7 +14,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BH_SANITIZED_ALLOCATOR 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (not every compiler ships its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
 #endif
 
 // The program is built with hidden visibility; these must reach the plug-in.
