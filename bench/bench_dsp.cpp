@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/echoVoice.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr int mic = 0;
 constexpr int line = 1;
 constexpr float loudLevel = 0.5f;
-// Loud enough to keep the feedback loop busy, quiet enough that intermediate values in the
-// filters and the feedback keep crossing into the subnormal range.
+// A steady input just above the subnormal range: intermediate values in the filters and the
+// feedback keep crossing into it.
 constexpr float tailLevel = 1e-36f;
 
 std::vector<float> noiseBlock(std::size_t n, std::uint32_t seed, float level) {
@@ -86,6 +87,44 @@ void runVoice(benchmark::State& state, const voiceSetup& setup) {
     benchmark::DoNotOptimize(out1.data());
   }
   reportPerFrame(state, frames);
+}
+
+// A real decaying tail: loud noise, then silence until the echo has fallen to about 1e-33, then
+// the frames that carry it down through the subnormal range to exact zeros are timed. Each
+// iteration builds its tail afresh (untimed).
+void runDecayingTail(benchmark::State& state, int selector) {
+  const auto frames = static_cast<std::int32_t>(state.range(0));
+  constexpr std::int32_t prepareBlock = 4096;
+  constexpr std::int64_t timedFrames = 24 * 4096;
+  const std::vector<float> loud0 = noiseBlock(prepareBlock, 1, loudLevel);
+  const std::vector<float> loud1 = noiseBlock(prepareBlock, 2, loudLevel);
+  const std::vector<float> silence(4096, 0.0f);
+  std::vector<float> out0(4096), out1(4096);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto voice = std::make_unique<echoVoice>();
+    voice->setMicLevel(0.0f);
+    voice->setRepeat(0.434f);
+    voice->setInputSelect(selector);
+    float* loudIns[2] = {const_cast<float*>(loud0.data()), const_cast<float*>(loud1.data())};
+    float* quietIns[2] = {const_cast<float*>(silence.data()), const_cast<float*>(silence.data())};
+    float* outs[2] = {out0.data(), out1.data()};
+    for (int i = 0; i < 20; ++i) voice->process(loudIns, outs, prepareBlock, 2, 2);
+    float level = 1.0f;
+    while (level > 1e-33f) {
+      voice->process(quietIns, outs, prepareBlock, 2, 2);
+      level = 0.0f;
+      for (float y : out0) level = std::fmax(level, std::fabs(y));
+    }
+    state.ResumeTiming();
+    for (std::int64_t done = 0; done < timedFrames; done += frames)
+      voice->process(quietIns, outs, frames, 2, 2);
+    benchmark::DoNotOptimize(out0.data());
+    state.PauseTiming();
+    voice.reset();
+    state.ResumeTiming();
+  }
+  reportPerFrame(state, timedFrames);
 }
 
 // ---- The floor: the required arithmetic alone --------------------------------------------------
@@ -185,6 +224,7 @@ void BM_voice_stereo_line_delay4ms(benchmark::State& s) { runVoice(s, {2, line, 
 void BM_voice_stereo_line_delay150ms(benchmark::State& s) { runVoice(s, {2, line, false, 150.0f, loudLevel}); }
 void BM_voice_stereo_line_tail(benchmark::State& s) { runVoice(s, {2, line, false, 77.73f, tailLevel}); }
 void BM_voice_stereo_mic_tail(benchmark::State& s) { runVoice(s, {2, mic, false, 77.73f, tailLevel}); }
+void BM_voice_stereo_line_decayingTail(benchmark::State& s) { runDecayingTail(s, line); }
 
 }  // namespace
 
@@ -204,5 +244,6 @@ BENCHMARK(BM_voice_stereo_line_delay4ms)->Arg(512);
 BENCHMARK(BM_voice_stereo_line_delay150ms)->Arg(512);
 BENCHMARK(BM_voice_stereo_line_tail)->Arg(512);
 BENCHMARK(BM_voice_stereo_mic_tail)->Arg(512);
+BENCHMARK(BM_voice_stereo_line_decayingTail)->Arg(512)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -11,6 +14,25 @@ constexpr float factoryDepthPercent = 29.7f;
 constexpr std::int32_t minSteadyStretch = 8;
 // Frames run on the full position arithmetic before the lines are checked for steadiness again.
 constexpr std::int32_t gliding = 32;
+
+// The signal path is specified for IEEE defaults: round to nearest, subnormal numbers neither
+// flushed nor read as zero. Hosts often set flush-to-zero on their audio threads, which would
+// change the bits; the block runs with the defaults and hands the host's setting back.
+#if defined(__SSE2__)
+class ieeeArithmetic {
+ public:
+  ieeeArithmetic() : host(_mm_getcsr()) { _mm_setcsr(ieeeDefaults); }
+  ~ieeeArithmetic() { _mm_setcsr(host); }
+  ieeeArithmetic(const ieeeArithmetic&) = delete;
+  ieeeArithmetic& operator=(const ieeeArithmetic&) = delete;
+
+ private:
+  static constexpr unsigned ieeeDefaults = 0x1f80u;  // all exceptions masked, nearest, no FTZ/DAZ
+  unsigned host;
+};
+#else
+struct ieeeArithmetic {};
+#endif
 
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
@@ -125,6 +147,7 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
     rightLine.setDelay(ms + rightDelayOffsetMs);
   }
   if (sampleFrames <= 0 || !inputs || !outputs || !inputs[0] || !outputs[0]) return;
+  const ieeeArithmetic defaults;
 
   const float* leftIn = inputs[0];
   const float* rightIn = connectedInputs == 2 && inputs[1] ? inputs[1] : inputs[0];

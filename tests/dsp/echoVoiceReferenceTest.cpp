@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dsp/echoVoice.h"
 #include "tests/dsp/testSignals.h"
@@ -177,5 +180,68 @@ TEST(echoVoiceAgainstPlainPath, SessionGivesIdenticalBits) {
   }
   EXPECT_GT(frames, 1000000);
 }
+
+// Loud noise, then silence until the echo has decayed through the subnormal range to zeros.
+void runTail(echoVoice* tuned, plainVoice* plain, std::vector<float>* tunedOut,
+             std::vector<float>* plainOut) {
+  testSignals::noise signal(5);
+  std::vector<float> in0(4096), in1(4096), o0(4096), o1(4096);
+  for (int blockIndex = 0; blockIndex < 200; ++blockIndex) {
+    const float level = blockIndex < 10 ? 1.0f : 0.0f;
+    for (int i = 0; i < 4096; ++i) {
+      in0[i] = signal.next() * level;
+      in1[i] = signal.next() * level;
+    }
+    float* ins[2] = {in0.data(), in1.data()};
+    float* outs[2] = {o0.data(), o1.data()};
+    if (tuned) {
+      tuned->process(ins, outs, 4096, 2, 2);
+      tunedOut->insert(tunedOut->end(), o0.begin(), o0.end());
+      tunedOut->insert(tunedOut->end(), o1.begin(), o1.end());
+    } else {
+      plain->process(ins, outs, 4096, 2, 2);
+      plainOut->insert(plainOut->end(), o0.begin(), o0.end());
+      plainOut->insert(plainOut->end(), o1.begin(), o1.end());
+    }
+  }
+}
+
+TEST(echoVoiceAgainstPlainPath, TailThroughTheSubnormalRangeGivesIdenticalBits) {
+  echoVoice tuned;
+  plainVoice plain;
+  tuned.setInputSelect(1);
+  plain.inputSelect = 1;
+  std::vector<float> a, b;
+  runTail(&tuned, nullptr, &a, nullptr);
+  runTail(nullptr, &plain, nullptr, &b);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(testSignals::bitsOf(a[i]), testSignals::bitsOf(b[i])) << "sample " << i;
+  }
+  EXPECT_EQ(a.back(), 0.0f) << "the tail ends in zeros";
+}
+
+#if defined(__SSE2__)
+// Hosts often run their audio threads with flush-to-zero and denormals-are-zero set. The voice
+// keeps to IEEE arithmetic all the same, and gives the host its setting back.
+TEST(echoVoiceAgainstPlainPath, HostFlushToZeroChangesNoBitAndIsGivenBack) {
+  echoVoice tuned;
+  plainVoice plain;
+  tuned.setInputSelect(1);
+  plain.inputSelect = 1;
+  std::vector<float> a, b;
+  runTail(nullptr, &plain, nullptr, &b);
+  const unsigned saved = _mm_getcsr();
+  const unsigned hostSetting = saved | 0x8040u;  // flush-to-zero, denormals-are-zero
+  _mm_setcsr(hostSetting);
+  runTail(&tuned, nullptr, &a, nullptr);
+  const unsigned after = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(after & ~0x3fu, hostSetting & ~0x3fu) << "the host's modes come back";
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(testSignals::bitsOf(a[i]), testSignals::bitsOf(b[i])) << "sample " << i;
+}
+#endif
 
 }  // namespace
