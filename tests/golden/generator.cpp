@@ -24,5 +24,12 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %zu frames, %d channel(s)\n", path.c_str(), c.frames, golden::channelsOf(c));
   }
+  const std::vector<std::uint8_t> bank = golden::sessionBank(library);
+  const std::string bankPath = folder + "/" + golden::kSessionBankFile;
+  if (bank.empty() || !golden::writeBytes(bankPath, bank)) {
+    std::fprintf(stderr, "golden_generator: cannot write %s\n", bankPath.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu bytes\n", bankPath.c_str(), bank.size());
   return 0;
 }

@@ -142,6 +142,32 @@ inline std::vector<float> render(const goldenCase& c,
   return interleaved;
 }
 
+// A short fixed session through the host interface; the bank chunk it leaves behind is kept as a
+// reference too, so every build is held to the same chunk bytes.
+constexpr const char* kSessionBankFile = "session_bank.bin";
+
+inline std::vector<std::uint8_t> sessionBank(const std::shared_ptr<PluginLibrary>& library) {
+  Host host;
+  auto plugin = Plugin::create(library, host);
+  if (!plugin) return {};
+  plugin->setProgram(2);
+  plugin->setParameter(1, 0.3f);
+  plugin->setParameter(3, 0.77f);
+  char name[] = "Session Two";
+  plugin->dispatch(effSetProgramName, 0, 0, name);
+  plugin->setProgram(4);
+  plugin->setParameter(0, 0.125f);
+  std::vector<std::uint8_t> bank = plugin->getChunk(false);
+  if (bank.size() != 280) return {};
+  bank[4 * 56 + 48 + 2] = 7;  // controller 7 drives Repeat in program 4
+  if (!plugin->setChunk(bank, false)) return {};
+  plugin->sendControlChange(3, 7, 99);
+  plugin->setProgram(1);
+  plugin->sendControlChange(0, 7, 5);  // not assigned in program 1
+  plugin->setParameter(5, 0.0f);
+  return plugin->getChunk(false);
+}
+
 inline int channelsOf(const goldenCase& c) { return c.monoOutput ? 1 : 2; }
 
 }  // namespace golden

@@ -45,3 +45,24 @@ INSTANTIATE_TEST_SUITE_P(References, GoldenTest, ::testing::ValuesIn(golden::kCa
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// The chunk a fixed session leaves, byte for byte as the reference holds it; and a new instance
+// that takes the reference gives it back unchanged and sounds as the session's instance does.
+TEST(GoldenChunkTest, SessionBankIsTheSameBytesOnEveryBuild) {
+  auto library = loadPluginLibrary();
+  ASSERT_TRUE(library);
+  const std::string path = std::string(BH_GOLDEN_DIR) + "/" + golden::kSessionBankFile;
+  const std::vector<std::uint8_t> reference = golden::readBytes(path);
+  ASSERT_EQ(reference.size(), 280u) << path;
+  EXPECT_EQ(golden::sessionBank(library), reference);
+
+  Host host;
+  auto restored = Plugin::create(library, host);
+  ASSERT_TRUE(restored);
+  restored->setProgram(1);
+  ASSERT_TRUE(restored->setChunk(reference, false));
+  EXPECT_EQ(restored->getChunk(false), reference);
+  EXPECT_EQ(restored->programName(), "On The Edge");
+  restored->setProgram(2);
+  EXPECT_EQ(restored->programName(), "Session Two");
+}
