@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/tinechoEditor.h"
 #include "shell/factoryPrograms.h"
 #include "shell/hostText.h"
 #include "shell/identity.h"
@@ -29,6 +30,8 @@ tinecho::tinecho(audioMasterCallback audioMaster)
   setUniqueID(kUniqueId);
 
   params = std::make_unique<tinechoParamManager>();
+  // Closed until the host opens it; it must exist before setProgram(0) passes the values on.
+  gui = new tinechoEditor(this, static_cast<tinechoLearnTarget&>(*this));
   loadFactoryPrograms();
   setProgram(0);
   updateChannelConfiguration();
@@ -69,8 +72,11 @@ void tinecho::processReplacing(float** inputs, float** outputs, VstInt32 sampleF
 
 VstInt32 tinecho::processEvents(VstEvents* events) {
   if (!events) return 1;
+  // The record declares room for two pointers; the host lays out numEvents of them. Walk them
+  // through a pointer, not the declared array, whose bound means nothing here.
+  VstEvent* const* list = events->events;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* e = events->events[i];
+    const VstEvent* e = list[i];
     if (!e || e->type != kVstMidiType) continue;  // sysex and unknown types skipped by their type
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
     const auto status = static_cast<unsigned char>(midi->midiData[0]);
@@ -88,6 +94,7 @@ void tinecho::setParameter(VstInt32 index, float value) {
   params->setNormalized(index, value);
   applyToVoice(index, params->getReal(index));
   // The editor (once open) shows the value at its next idle.
+  if (gui) gui->setParameter(index, value);
 }
 
 // A switch's real value truncated to an integer. Chunks may hold any value, and a float beyond the
@@ -191,8 +198,8 @@ VstInt32 tinecho::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   return 1;
 }
 
-void tinecho::setLearnHighlight(int, bool) {
-  // Reaches the editor's outline once the editor exists.
+void tinecho::setLearnHighlight(int index, bool on) {
+  if (gui) gui->setLearnHighlight(index, on);
 }
 
 bool tinecho::getEffectName(char* name) {
@@ -211,6 +218,9 @@ bool tinecho::getProductString(char* text) {
 }
 
 VstIntPtr tinecho::vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, float opt) {
+  // Test hosts only: the offscreen editor's input and pixels.
+  if (lArg1 == kBhOffscreenProbeRequest)
+    return gui && gui->offscreenProbe(static_cast<const BhOffscreenProbe**>(ptr)) ? 1 : 0;
   return params->convertForHost(lArg1, lArg2, opt, static_cast<float*>(ptr)) ? 1 : 0;
 }
 
