@@ -2,7 +2,7 @@
 // path needs per frame (per voice: two filter sections, one interpolated read and one write, the
 // soft clip and the mix; no glide divisions, no parameter reads). Run:
 //   ninja -C build/<dir> bench_dsp && build/<dir>/bench/bench_dsp
-// The counter ns/frame is the figure to compare; "floor" rows are the reference.
+// The counter time/frame is the figure to compare; "floor" rows are the reference.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -34,10 +34,11 @@ std::vector<float> noiseBlock(std::size_t n, std::uint32_t seed, float level) {
   return v;
 }
 
+// Seconds per frame (shown with an SI prefix: 12.3n is 12.3 ns per frame).
 void reportPerFrame(benchmark::State& state, std::int64_t frames) {
-  state.counters["ns/frame"] = benchmark::Counter(
-      static_cast<double>(frames) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
+  state.counters["time/frame"] = benchmark::Counter(
+      static_cast<double>(frames),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct voiceSetup {

@@ -1,5 +1,6 @@
-// Helpers for the per-sample steps. Those steps must be inlined into the block loops: only then do their states stay in
-// registers for the whole block instead of going through memory at every sample.
+// Helpers for the per-sample steps. Those steps must be inlined into the block loops: only then
+// do their states stay in registers for the whole block instead of going through memory at every
+// sample.
 #pragma once
 
 #if defined(__SSE2__)
