@@ -246,3 +246,23 @@ TEST_F(ProgramTest, NameFieldWithoutTerminatorReadsAsItsFirst23Characters) {
   for (std::size_t i = kNameSize; i < sizeof guarded; ++i) EXPECT_EQ(guarded[i], '#') << i;
   EXPECT_EQ(guarded[23], 0);
 }
+
+TEST_F(ProgramTest, ControllerBytesFrom128OnNameNoController) {
+  struct Case {
+    std::uint8_t byte;
+    int controller;  // the controller that drives Delay, or -1
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {127, 127}, {0x80, -1}, {0xC0, -1}, {0xFE, -1}, {0xFF, -1}};
+  for (const Case& c : cases) {
+    Bytes bank = plugin->getChunk(false);
+    bank[controllerOffset(0, 1)] = c.byte;
+    ASSERT_TRUE(plugin->setChunk(bank, false));
+    EXPECT_EQ(plugin->getChunk(false)[controllerOffset(0, 1)], c.byte);  // kept as it came
+    for (int controller : {0, 1, 127, c.byte & 0x7F}) {
+      plugin->setParameter(1, 0.25f);
+      plugin->sendControlChange(0, controller, 127);
+      EXPECT_EQ(plugin->getParameter(1), controller == c.controller ? 1.0f : 0.25f)
+          << "byte " << int(c.byte) << ", controller " << controller;
+    }
+  }
+}
