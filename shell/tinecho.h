@@ -9,12 +9,15 @@
 #include <memory>
 
 #include "dsp/echoVoice.h"
+#include "editor/learnTarget.h"
 #include "shell/midiLearn.h"
 #include "shell/programBank.h"
 #include "shell/tinechoParamManager.h"
 #include "vst/audioeffect.h"
 
-class tinecho : public AudioEffectX, private midiLearnClient {
+class tinechoEditor;
+
+class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLearnTarget {
  public:
   static constexpr VstInt32 kNumPrograms = kProgramCount;
   static constexpr VstInt32 kNumParams = kProgramParamCount;
@@ -68,7 +71,7 @@ class tinecho : public AudioEffectX, private midiLearnClient {
   VstInt32 getPlugCategory() override { return kPlugCategEffect; }
 
   // GUI thread: the editor's Ctrl+Shift gesture on parameter control index.
-  void toggleLearn(int index) { learn.toggleLearn(index); }
+  void toggleLearn(int index) override { learn.toggleLearn(index); }
 
   // Any thread: the channel layout the echo voice serves, 1 or 2 each.
   int connectedInputCount() const { return connectedInputs.load(std::memory_order_relaxed); }
@@ -98,4 +101,7 @@ class tinecho : public AudioEffectX, private midiLearnClient {
   std::atomic<std::int32_t> connectedInputs{2};
   std::atomic<std::int32_t> connectedOutputs{2};
   std::array<std::uint8_t, kBankBytes> chunkCopy{};
+  // The editor, owned by the SDK base (which deletes it after our destructor); set once in the
+  // constructor, before any other thread can see the effect.
+  tinechoEditor* gui = nullptr;
 };

@@ -1,0 +1,52 @@
+// Where the editor's controls sit on the panel, which bitmap each one shows and how its film strip
+// is cut. Tags are the parameter indices; the about hot spot's tag names no parameter.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/geometry.h"
+
+namespace editorLayout {
+
+constexpr std::int32_t kMicLevelTag = 0;
+constexpr std::int32_t kDelayTag = 1;
+constexpr std::int32_t kRepeatTag = 2;
+constexpr std::int32_t kDepthTag = 3;
+constexpr std::int32_t kInputSelectorTag = 4;
+constexpr std::int32_t kPowerSwitchTag = 5;
+constexpr std::int32_t kAboutTag = 7;
+constexpr std::int32_t kParameterTagCount = 6;
+
+constexpr bool isParameterTag(std::int32_t tag) { return tag >= 0 && tag < kParameterTagCount; }
+
+constexpr std::int32_t kPanelBitmap = 10000;
+constexpr std::int32_t kCablesBitmap = 10005;
+constexpr std::int32_t kPowerBitmap = 10006;
+constexpr std::int32_t kAboutBitmap = 10007;
+
+constexpr std::int32_t kSliderFrames = 36;
+constexpr CCoord kSliderFrameHeight = 161;
+constexpr CCoord kPowerFrameHeight = 30;
+constexpr CCoord kCablesFrameHeight = 64;
+
+struct sliderPlace {
+  std::int32_t tag;
+  CRect rect;
+  std::int32_t bitmap;
+};
+
+// In the order the editor adds them to the frame.
+constexpr sliderPlace kSliders[] = {
+    {kMicLevelTag, CRect(55, 130, 142, 291), 10001},
+    {kDelayTag, CRect(162, 133, 249, 294), 10002},
+    {kRepeatTag, CRect(264, 134, 351, 295), 10003},
+    {kDepthTag, CRect(369, 135, 456, 296), 10004},
+};
+
+constexpr CRect kPowerSwitchRect(315, 97, 421, 127);
+constexpr CRect kInputSelectorRect(120, 0, 363, 64);
+constexpr CRect kAboutHotSpotRect(461, 383, 495, 397);
+// The about screen covers the whole panel.
+constexpr CRect kAboutDisplayRect(0, 0, 500, 402);
+
+}  // namespace editorLayout

@@ -1,0 +1,12 @@
+// What the editor needs from the effect besides the SDK's calls: the MIDI-learn toggle.
+#pragma once
+
+class tinechoLearnTarget {
+ public:
+  // GUI thread: the Ctrl+Shift press on the control of parameter index 0..5 starts, moves or ends
+  // learning.
+  virtual void toggleLearn(int index) = 0;
+
+ protected:
+  ~tinechoLearnTarget() = default;
+};

@@ -1,0 +1,102 @@
+// The plug-in's window: the panel picture with four sliders, the input selector, the power switch
+// and the about hot spot. It mirrors the effect's six parameters, turns gestures into automated
+// parameter changes framed by begin and end of edit, offers the Ctrl+Shift MIDI-learn gesture and
+// outlines the control that waits for a controller.
+//
+// Threads: the host's GUI thread runs everything except setParameter and setLearnHighlight, which
+// may come from any thread (automation, audio, MIDI, program changes). Those two never touch a
+// control: they leave the request in atomics that the GUI thread applies at its next idle, so
+// neither can meet a close() half-way, and neither allocates or locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+#include "editor/editorLayout.h"
+#include "editor/offscreenProbe.h"
+#include "gui/aeffguieditor.h"
+#include "gui/controlListener.h"
+
+class AudioEffect;
+class CBitmap;
+class CControl;
+class CLinearKnob;
+class CMovieButton;
+class CMovieToggle;
+class CSplashScreen;
+class tinechoFrame;
+class tinechoLearnTarget;
+
+class tinechoEditor : public AEffGUIEditor, public CControlListener {
+ public:
+  // Host thread, from the effect's constructor: becomes the effect's editor, closed. learn is the
+  // effect's MIDI-learn toggle.
+  tinechoEditor(AudioEffect* effect, tinechoLearnTarget& learn);
+  // Closes first if still open.
+  ~tinechoEditor() override;
+
+  // GUI thread. Builds the frame (a child of parentWindow, or an offscreen surface for a null one)
+  // and the controls, showing the effect's current values; true.
+  bool open(void* parentWindow) override;
+  // GUI thread. Deletes the frame with every control.
+  void close() override;
+  // GUI thread. Applies the values and the outline handed over since the last idle, then repaints
+  // what changed.
+  void idle() override;
+
+  // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
+  // for indices outside 0..5.
+  void setParameter(VstInt32 index, float value) override;
+  // Any thread: outline the control with this tag (on), or remove the outline (off); shown at the
+  // next idle. A request made while closed never shows.
+  void setLearnHighlight(std::int32_t tag, bool on);
+
+  // GUI thread. While open offscreen: *probe = this editor's probe, true. Otherwise false and
+  // nothing written.
+  bool offscreenProbe(const BhOffscreenProbe** probe);
+
+  // GUI thread, from the controls: a gesture changed a value; the effect and the host hear it.
+  void valueChanged(CControl* control) override;
+  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning and consumes the
+  // press (1); anything else goes on to the control (0).
+  std::int32_t controlModifierClicked(CControl* control, std::int32_t buttons) override;
+  // From the frame: the start and end of a gesture reach the effect.
+  void beginEdit(std::int32_t tag) override;
+  void endEdit(std::int32_t tag) override;
+
+  bool isOpened() const { return opened.load(std::memory_order_relaxed); }
+
+ private:
+  // The handed-over outline request, packed into one word.
+  static constexpr std::uint32_t kLearnPending = 1u << 31;
+  static constexpr std::uint32_t kLearnOn = 1u << 30;
+  static constexpr int kLearnTagShift = 16;
+  static constexpr std::uint32_t kLearnTagMask = 0xFFu;
+  static constexpr std::uint32_t kGenerationMask = 0xFFFFu;
+
+  void addControl(CControl* control, CBitmap* bitmap);
+  void applyPendingValues();
+  void applyPendingHighlight();
+  void showLearnHighlight(std::int32_t tag, bool on);
+
+  tinechoLearnTarget& learn;
+
+  CLinearKnob* sliders[4] = {};
+  CMovieToggle* powerSwitch = nullptr;
+  CMovieButton* inputSelector = nullptr;
+  CSplashScreen* aboutControl = nullptr;
+  CBitmap* backgroundBitmap = nullptr;
+  std::map<std::int32_t, CControl*> controlsByTag;
+  tinechoFrame* editorFrame = nullptr;  // the base's frame, with its own type
+  BhOffscreenProbe probe{};
+
+  // Set at the start of open (before the values are read) and cleared at close.
+  std::atomic<bool> opened{false};
+  // Values from setParameter, one bit per parameter index waiting for the next idle.
+  std::atomic<float> pendingValues[editorLayout::kParameterTagCount] = {};
+  std::atomic<std::uint32_t> pendingValueMask{0};
+  // The open count (low 16 bits) tells a request from before the last open from a current one.
+  std::atomic<std::uint32_t> openGeneration{0};
+  std::atomic<std::uint32_t> pendingHighlight{0};
+};

@@ -1,0 +1,29 @@
+#include "editor/tinechoFrame.h"
+
+#include "gui/control.h"
+#include "gui/drawContext.h"
+
+namespace {
+constexpr CCoord kOutlineWidth = 1;
+constexpr CColor kOutlineColor = kWhiteCColor;
+}  // namespace
+
+tinechoFrame::tinechoFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor)
+    : CFrame(size, parentWindow, editor) {}
+
+tinechoFrame::~tinechoFrame() { highlightedControl = nullptr; }
+
+void tinechoFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
+  CFrame::drawRect(context, updateRect);
+  if (!highlightedControl || !context) return;
+
+  const CRect r = highlightedControl->getViewSize();
+  const CCoord oldWidth = context->getLineWidth();
+  const CColor oldColor = context->getFrameColor();
+  context->setLineWidth(kOutlineWidth);
+  context->setFrameColor(kOutlineColor);
+  // Corners included: the ring of r's own outermost pixels.
+  context->drawRect(CRect(r.left, r.top, r.left + r.width() - 1, r.top + r.height() - 1));
+  context->setLineWidth(oldWidth);
+  context->setFrameColor(oldColor);
+}

@@ -1,0 +1,26 @@
+// The editor's frame: the toolkit's frame plus the learn outline, a 1-pixel white ring on the
+// outermost pixels of the control that waits for a MIDI controller. The ring lies on the control's
+// own pixels, so repainting that control alone wipes it out.
+#pragma once
+
+#include "gui/frame.h"
+
+class CControl;
+
+class tinechoFrame : public CFrame {
+ public:
+  // GUI thread, like everything below. As CFrame; no control is outlined.
+  tinechoFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
+  ~tinechoFrame() override;
+
+  // The background and the views, then the outline if a control is highlighted.
+  void drawRect(CDrawContext* context, const CRect& updateRect) override;
+
+  // The control to outline (one of this frame's views, not owned), or null for none. Draws
+  // nothing: the caller marks the old and the new control dirty for the next idle.
+  void setHighlightedControl(CControl* control) { highlightedControl = control; }
+  CControl* getHighlightedControl() const { return highlightedControl; }
+
+ private:
+  CControl* highlightedControl = nullptr;
+};

@@ -1,0 +1,98 @@
+#include "tests/editor/editorFixture.h"
+
+#include <ostream>
+
+void EditorTest::openEditor() {
+  ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, nullptr), 1);
+  probe = queryProbe();
+  ASSERT_NE(probe, nullptr) << "the editor is open offscreen but gave no probe";
+  ASSERT_EQ(probe->version, BH_OFFSCREEN_PROBE_VERSION);
+  ASSERT_EQ(probe->width, kEditorWidth);
+  ASSERT_EQ(probe->height, kEditorHeight);
+}
+
+void EditorTest::closeEditor() {
+  plugin->dispatch(effEditClose);
+  probe = nullptr;
+}
+
+const BhOffscreenProbe* EditorTest::queryProbe() {
+  const BhOffscreenProbe* answer = nullptr;
+  if (plugin->dispatch(effVendorSpecific, kBhOffscreenProbeRequest, 0, &answer) != 1) return nullptr;
+  return answer;
+}
+
+int EditorTest::shownFrame(const controlPlace& c) const {
+  const filmStrip& strip = stripOf(c.bitmap);
+  if (strip.width != c.area.width()) return -1;
+  const int frames = strip.height / c.frameHeight;
+  for (int f = 0; f < frames; ++f) {
+    bool same = true;
+    for (int y = 0; y < c.area.height() && same; ++y) {
+      for (int x = 0; x < c.area.width() && same; ++x) {
+        same = pixel(c.area.left + x, c.area.top + y) == strip.at(x, f * c.frameHeight + y);
+      }
+    }
+    if (same) return f;
+  }
+  return -1;
+}
+
+::testing::AssertionResult EditorTest::showsBitmapIn(int bitmap, const rect& area) const {
+  const filmStrip& strip = stripOf(bitmap);
+  if (strip.width < area.right || strip.height < area.bottom)
+    return ::testing::AssertionFailure() << "bitmap " << bitmap << " is smaller than the area";
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (pixel(x, y) != strip.at(x, y))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << pixel(x, y)
+                                             << ", bitmap " << std::dec << bitmap << " has " << std::hex
+                                             << strip.at(x, y);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool EditorTest::isOutlined(const controlPlace& c) const {
+  const rect& r = c.area;
+  for (int x = r.left; x < r.right; ++x) {
+    if (pixel(x, r.top) != kOutlineWhite || pixel(x, r.bottom - 1) != kOutlineWhite) return false;
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (pixel(r.left, y) != kOutlineWhite || pixel(r.right - 1, y) != kOutlineWhite) return false;
+  }
+  return true;
+}
+
+std::vector<int> EditorTest::outlinedTags() const {
+  std::vector<int> tags;
+  for (const controlPlace& c : kParameterControls)
+    if (isOutlined(c)) tags.push_back(c.tag);
+  return tags;
+}
+
+std::vector<EditorTest::edit> EditorTest::edits() const {
+  std::vector<edit> result;
+  for (const HostCall& call : host.calls()) {
+    if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit) {
+      result.push_back({call.opcode, call.index, 0.0f});
+    } else if (call.opcode == audioMasterAutomate) {
+      result.push_back({call.opcode, call.index, call.opt});
+    }
+  }
+  return result;
+}
+
+std::vector<float> EditorTest::automatedValues(int index) const {
+  std::vector<float> values;
+  for (const HostCall& call : host.callsOf(audioMasterAutomate))
+    if (call.index == index) values.push_back(call.opt);
+  return values;
+}
+
+void PrintTo(const EditorTest::edit& e, std::ostream* os) {
+  const char* name = e.opcode == audioMasterBeginEdit ? "begin" : e.opcode == audioMasterEndEdit ? "end" : "automate";
+  *os << name << "(" << e.index;
+  if (e.opcode == audioMasterAutomate) *os << ", " << e.value;
+  *os << ")";
+}
