@@ -38,21 +38,43 @@ bool decodePng(const unsigned char* bytes, std::size_t size, DecodedImage& out) 
   int height = 0;
   if (!readPngSize(bytes, size, width, height)) return false;
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+  // The file's own channel layout, turned into 0xAARRGGBB in one pass: no RGBA copy in between.
   int channels = 0;
-  constexpr int kRgba = 4;
-  unsigned char* rgba = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height,
-                                              &channels, kRgba);
-  if (!rgba) return false;
+  unsigned char* decoded = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height,
+                                                 &channels, 0);
+  if (!decoded) return false;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const unsigned char* source = rgba;
+  const unsigned char* source = decoded;
   std::uint32_t commonAlphaBits = 0xFF;
   for (std::uint32_t& pixel : pixels) {
-    commonAlphaBits &= source[3];
-    pixel = (std::uint32_t{source[3]} << 24) | (std::uint32_t{source[0]} << 16) |
-            (std::uint32_t{source[1]} << 8) | std::uint32_t{source[2]};
-    source += kRgba;
+    std::uint32_t r, g, b, a;
+    switch (channels) {
+      case 1:
+        r = g = b = source[0];
+        a = 0xFF;
+        break;
+      case 2:
+        r = g = b = source[0];
+        a = source[1];
+        break;
+      case 3:
+        r = source[0];
+        g = source[1];
+        b = source[2];
+        a = 0xFF;
+        break;
+      default:
+        r = source[0];
+        g = source[1];
+        b = source[2];
+        a = source[3];
+        break;
+    }
+    commonAlphaBits &= a;
+    pixel = (a << 24) | (r << 16) | (g << 8) | b;
+    source += channels;
   }
-  stbi_image_free(rgba);
+  stbi_image_free(decoded);
   out.width = width;
   out.height = height;
   out.pixels = std::move(pixels);
