@@ -134,33 +134,48 @@ BH_INTERPOSE void operator delete[](void* p, std::size_t, std::align_val_t) noex
 #endif
 
 #if !defined(__SANITIZE_THREAD__)
-// glibc's own entry points under their internal names, bound by version so that no lookup (and
-// no lock) is needed to reach them.
-extern "C" {
-int realMutexLock(pthread_mutex_t*);
-int realMutexTrylock(pthread_mutex_t*);
-int realRwlockRdlock(pthread_rwlock_t*);
-int realRwlockWrlock(pthread_rwlock_t*);
-__asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver realMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
-__asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-__asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+// The C library's own lock functions, looked up behind ours once, before main runs.
+namespace {
+using mutexFn = int (*)(pthread_mutex_t*);
+using rwlockFn = int (*)(pthread_rwlock_t*);
+mutexFn realMutexLock, realMutexTrylock;
+rwlockFn realRwlockRdlock, realRwlockWrlock;
+thread_local bool binding = false;
 
+__attribute__((constructor(101))) void bindRealLocks() {
+  if (binding) return;
+  binding = true;
+  realMutexLock = reinterpret_cast<mutexFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+  realMutexTrylock = reinterpret_cast<mutexFn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
+  realRwlockRdlock = reinterpret_cast<rwlockFn>(dlsym(RTLD_NEXT, "pthread_rwlock_rdlock"));
+  realRwlockWrlock = reinterpret_cast<rwlockFn>(dlsym(RTLD_NEXT, "pthread_rwlock_wrlock"));
+  binding = false;
+}
+
+// A lock taken while the lookup itself runs (single-threaded start-up) has nothing to wait for.
+template <class F, class L>
+int callReal(F& real, L* lock) {
+  if (!real) bindRealLocks();
+  return real ? real(lock) : 0;
+}
+}  // namespace
+
+extern "C" {
 BH_INTERPOSE int pthread_mutex_lock(pthread_mutex_t* m) {
   countLock();
-  return realMutexLock(m);
+  return callReal(realMutexLock, m);
 }
 BH_INTERPOSE int pthread_mutex_trylock(pthread_mutex_t* m) {
   countLock();
-  return realMutexTrylock(m);
+  return callReal(realMutexTrylock, m);
 }
 BH_INTERPOSE int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
   countLock();
-  return realRwlockRdlock(l);
+  return callReal(realRwlockRdlock, l);
 }
 BH_INTERPOSE int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
   countLock();
-  return realRwlockWrlock(l);
+  return callReal(realRwlockWrlock, l);
 }
 }
 #endif
