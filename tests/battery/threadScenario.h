@@ -21,12 +21,14 @@ struct ThreadReport {
   long nonFinite = 0;
   long overBudget = 0;         // processing calls above kBlockBudget
   double longestMicros = 0.0;  // the longest processing call
+  long longestBlock = -1;      // and which one it was
   long parameterCalls = 0, displayCalls = 0, chunkRounds = 0, programChanges = 0;
 };
 
 constexpr int kAudioBlock = 32;
 constexpr double kAudioRate = 44100.0;
 constexpr double kBlockBudgetMicros = 1000.0;
+constexpr double kStrayLimitMicros = 20000.0;
 
 // The time one processing call costs its thread: its CPU time on Linux (so that preemption by the
 // other threads on a small machine does not count), the wall clock on Windows, whose thread
@@ -70,7 +72,10 @@ inline ThreadReport runThreadScenario(Plugin& plugin, double seconds, std::uint6
       const double before = threadMicros();
       plugin.process(b.inputs, b.outputs, kAudioBlock);
       const double took = threadMicros() - before;
-      if (took > report.longestMicros) report.longestMicros = took;
+      if (took > report.longestMicros) {
+        report.longestMicros = took;
+        report.longestBlock = report.blocks;
+      }
       if (took > kBlockBudgetMicros) ++report.overBudget;
       if (firstNonFinite(b, kAudioBlock) >= 0) ++report.nonFinite;
       ++report.blocks;
@@ -135,18 +140,22 @@ inline ThreadReport runThreadScenario(Plugin& plugin, double seconds, std::uint6
 }
 
 inline void expectScenarioClean(const ThreadReport& r, double seconds) {
-  std::printf("[ threads  ] %.0f s: %ld blocks, longest %.1f us, %ld over 1 ms; %ld parameter "
-              "changes, %ld display reads, %ld chunk rounds, %ld program changes\n",
-              seconds, r.blocks, r.longestMicros, r.overBudget, r.parameterCalls, r.displayCalls,
-              r.chunkRounds, r.programChanges);
+  std::printf("[ threads  ] %.0f s: %ld blocks, longest %.1f us (block %ld), %ld over 1 ms; %ld "
+              "parameter changes, %ld display reads, %ld chunk rounds, %ld program changes\n",
+              seconds, r.blocks, r.longestMicros, r.longestBlock, r.overBudget, r.parameterCalls,
+              r.displayCalls, r.chunkRounds, r.programChanges);
   EXPECT_GT(r.blocks, 0);
   EXPECT_EQ(r.nonFinite, 0);
+  // The thread's clock still counts interrupts the kernel serves on its time (and on Windows it
+  // is the wall clock, scheduler included): a rare stray call is the machine, not the effect.
+  // Anything habitual, or any call far beyond the budget, is the effect.
 #if defined(_WIN32)
-  // The wall clock counts the scheduler too: allow the odd preempted call, not a habit.
-  EXPECT_LE(r.overBudget, r.blocks / 1000) << "longest " << r.longestMicros << " us";
+  const long allowed = 1 + r.blocks / 1000;
 #else
-  EXPECT_EQ(r.overBudget, 0) << "longest " << r.longestMicros << " us";
+  const long allowed = 1 + r.blocks / 10000;
 #endif
+  EXPECT_LE(r.overBudget, allowed) << "longest " << r.longestMicros << " us";
+  EXPECT_LT(r.longestMicros, kStrayLimitMicros);
 }
 
 }  // namespace battery
