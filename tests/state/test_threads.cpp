@@ -20,6 +20,7 @@ TEST(ThreadTest, HostGuiAndAudioThreadsTogether) {
   AEffect* e = fx.record();
   std::atomic<bool> stop{false};
   std::atomic<long> blocks{0};
+  std::atomic<bool> opened{false};
 
   std::thread host([&] {
     Lcg random(1);
@@ -57,13 +58,17 @@ TEST(ThreadTest, HostGuiAndAudioThreadsTogether) {
     }
   });
 
+  // The editor open (offscreen) on the GUI thread, idling as a host's GUI loop does.
   std::thread gui([&] {
     Lcg random(2);
+    opened.store(dispatch(e, effEditOpen, 0, 0, nullptr) != 0);
     while (!stop.load()) {
       fx->toggleLearn(random.below(kParams));
       fx->learnForTests().isLearning();
+      dispatch(e, effEditIdle);
       std::this_thread::yield();
     }
+    dispatch(e, effEditClose);
   });
 
   std::thread audio([&] {
@@ -86,6 +91,7 @@ TEST(ThreadTest, HostGuiAndAudioThreadsTogether) {
   gui.join();
   audio.join();
   EXPECT_GT(blocks.load(), 0);
+  EXPECT_TRUE(opened.load());
   const Bytes bank = chunkOf(e, false);
   EXPECT_EQ(bank.size(), kBankSize);
 }
