@@ -22,19 +22,21 @@ const BhOffscreenProbe* EditorTest::queryProbe() {
   return answer;
 }
 
-int EditorTest::shownFrame(const controlPlace& c) const {
+bool EditorTest::showsFrame(const controlPlace& c, int frame) const {
   const filmStrip& strip = stripOf(c.bitmap);
-  if (strip.width != c.area.width()) return -1;
-  const int frames = strip.height / c.frameHeight;
-  for (int f = 0; f < frames; ++f) {
-    bool same = true;
-    for (int y = 0; y < c.area.height() && same; ++y) {
-      for (int x = 0; x < c.area.width() && same; ++x) {
-        same = pixel(c.area.left + x, c.area.top + y) == strip.at(x, f * c.frameHeight + y);
-      }
+  if (strip.width != c.area.width() || (frame + 1) * c.frameHeight > strip.height) return false;
+  for (int y = 0; y < c.area.height(); ++y) {
+    for (int x = 0; x < c.area.width(); ++x) {
+      if (pixel(c.area.left + x, c.area.top + y) != strip.at(x, frame * c.frameHeight + y)) return false;
     }
-    if (same) return f;
   }
+  return true;
+}
+
+int EditorTest::shownFrame(const controlPlace& c) const {
+  const int frames = stripOf(c.bitmap).height / c.frameHeight;
+  for (int f = 0; f < frames; ++f)
+    if (showsFrame(c, f)) return f;
   return -1;
 }
 

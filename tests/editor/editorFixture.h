@@ -73,8 +73,10 @@ class EditorTest : public PluginTest {
     idle();
   }
 
-  // The film-strip frame the control shows now, or -1 if its pixels match none.
+  // The film-strip frame the control shows now (the first of equal ones), or -1 if none matches.
   int shownFrame(const controlPlace& c) const;
+  // The control's pixels are those of this frame (which may look like another one).
+  bool showsFrame(const controlPlace& c, int frame) const;
   // The whole area shows bitmap's pixels at the same place (the panel, the about screen).
   ::testing::AssertionResult showsBitmapIn(int bitmap, const rect& area) const;
   // The control's outermost ring of pixels is all white.

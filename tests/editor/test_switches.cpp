@@ -1,0 +1,122 @@
+// The power switch (decided at the press, four pictures, painted at the next idle) and the input
+// selector (follows the pointer while held, painted at once).
+#include <vector>
+
+#include "tests/editor/editorFixture.h"
+
+namespace {
+
+constexpr int kOff = 0, kOn = 1, kOffHeld = 2, kOnHeld = 3;
+
+TEST_F(EditorTest, PowerSwitchReportsAtThePressAndShowsTheHeldPictureUntilTheRelease) {
+  struct {
+    float start;
+    float reported;
+    int heldFrame;
+    int restingFrame;
+  } const cases[] = {{0.0f, 1.0f, kOnHeld, kOn}, {1.0f, 0.0f, kOffHeld, kOff}, {0.3f, 0.0f, kOffHeld, kOff}};
+  openEditor();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    setAndShow(kPowerSwitch.tag, c.start);
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.start != 0.0f ? kOn : kOff);
+    host.clearCalls();
+    const int x = kPowerSwitch.area.centerX();
+    const int y = kPowerSwitch.area.centerY();
+    press(x, y, kLButton);
+    EXPECT_FLOAT_EQ(plugin->getParameter(kPowerSwitch.tag), c.reported);
+    const std::vector<edit> atPress{begin(5), automate(5, c.reported)};
+    EXPECT_EQ(edits(), atPress);
+    // Not painted at once.
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.start != 0.0f ? kOn : kOff);
+    // The two held pictures may look alike (the slide at BATT CHECK either way): check the one
+    // that belongs to the new value, and that it is not a resting one.
+    idle();
+    EXPECT_TRUE(showsFrame(kPowerSwitch, c.heldFrame));
+    EXPECT_GE(shownFrame(kPowerSwitch), kOffHeld);
+    release(x, y, 0);
+    EXPECT_TRUE(showsFrame(kPowerSwitch, c.heldFrame));
+    idle();
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.restingFrame);
+    const std::vector<edit> whole{begin(5), automate(5, c.reported), end(5)};
+    EXPECT_EQ(edits(), whole);
+  }
+}
+
+TEST_F(EditorTest, PowerSwitchKeepsItsNewValueWhenReleasedOutside) {
+  openEditor();
+  setAndShow(kPowerSwitch.tag, 0.0f);
+  press(kPowerSwitch.area.centerX(), kPowerSwitch.area.centerY(), kLButton);
+  move(10, 390, kLButton);
+  release(10, 390, 0);
+  idle();
+  EXPECT_FLOAT_EQ(plugin->getParameter(kPowerSwitch.tag), 1.0f);
+  EXPECT_EQ(shownFrame(kPowerSwitch), kOn);
+}
+
+TEST_F(EditorTest, PowerSwitchDoubleClickIsTwoPresses) {
+  openEditor();
+  setAndShow(kPowerSwitch.tag, 0.0f);
+  host.clearCalls();
+  clickOn(kPowerSwitch, kLButton);
+  clickOn(kPowerSwitch, kLButton | kDoubleClick);
+  idle();
+  EXPECT_FLOAT_EQ(plugin->getParameter(kPowerSwitch.tag), 0.0f);
+  EXPECT_EQ(shownFrame(kPowerSwitch), kOff);
+  const std::vector<edit> expected{begin(5), automate(5, 1.0f), end(5), begin(5), automate(5, 0.0f), end(5)};
+  EXPECT_EQ(edits(), expected);
+}
+
+TEST_F(EditorTest, PowerSwitchTakesCtrlLikeAPlainPressAndIgnoresOtherButtons) {
+  openEditor();
+  setAndShow(kPowerSwitch.tag, 0.0f);
+  host.clearCalls();
+  for (std::int32_t button : {kRButton, kMButton}) clickOn(kPowerSwitch, button);
+  EXPECT_TRUE(edits().empty());
+  EXPECT_FLOAT_EQ(plugin->getParameter(kPowerSwitch.tag), 0.0f);
+  clickOn(kPowerSwitch, kLButton | kControl);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kPowerSwitch.tag), 1.0f);
+}
+
+TEST_F(EditorTest, InputSelectorFollowsThePointerWhileHeldAndPaintsAtOnce) {
+  openEditor();
+  setAndShow(kInputSelector.tag, 0.0f);
+  host.clearCalls();
+  const rect& r = kInputSelector.area;
+  press(r.centerX(), r.centerY(), kLButton);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 1.0f);
+  EXPECT_EQ(shownFrame(kInputSelector), 1) << "without an idle";
+  // Outside: back to the value at the press.
+  move(r.centerX(), r.bottom + 20, kLButton);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 0.0f);
+  EXPECT_EQ(shownFrame(kInputSelector), 0);
+  // The right and bottom edges still count as inside.
+  move(r.right, r.bottom, kLButton);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 1.0f);
+  move(r.right + 1, r.bottom, kLButton);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 0.0f);
+  release(r.right + 1, r.bottom, 0);
+  idle();
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 0.0f);
+  EXPECT_EQ(shownFrame(kInputSelector), 0);
+  const std::vector<edit> expected{begin(4),          automate(4, 1.0f), automate(4, 0.0f),
+                                   automate(4, 1.0f), automate(4, 0.0f), end(4)};
+  EXPECT_EQ(edits(), expected);
+
+  // Released inside it keeps the toggled value.
+  clickOn(kInputSelector, kLButton);
+  idle();
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 1.0f);
+  EXPECT_EQ(shownFrame(kInputSelector), 1);
+}
+
+TEST_F(EditorTest, InputSelectorIgnoresPressesWithoutTheLeftButton) {
+  openEditor();
+  setAndShow(kInputSelector.tag, 1.0f);
+  host.clearCalls();
+  clickOn(kInputSelector, kRButton);
+  EXPECT_TRUE(edits().empty());
+  EXPECT_FLOAT_EQ(plugin->getParameter(kInputSelector.tag), 1.0f);
+}
+
+}  // namespace
