@@ -1,5 +1,6 @@
 #include "gui/control.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "gui/controlListener.h"
@@ -22,8 +23,13 @@ void CControl::bounceValue() {
   }
 }
 
+namespace {
+// A NaN that a host sent must not keep the control dirty for ever.
+bool sameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+}  // namespace
+
 bool CControl::isDirty() const {
-  return CView::isDirty() || getValue() != getOldValue();
+  return CView::isDirty() || !sameValue(getValue(), getOldValue());
 }
 
 void CControl::setDirty(bool state) {

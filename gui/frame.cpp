@@ -85,11 +85,7 @@ CFrame::~CFrame() {
 }
 
 bool CFrame::addView(CView* view) {
-  if (!view) return false;
-  if (view->getFrame()) {
-    view->forget();
-    return false;
-  }
+  if (!view || view->getFrame()) return false;
   views.push_back(view);
   view->attached(this);
   invalidRect(view->getViewSize());

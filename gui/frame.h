@@ -23,8 +23,8 @@ class CFrame : public CView {
   ~CFrame() override;
 
   // GUI thread from here on.
-  // Takes the caller's reference to view; later views are drawn over earlier ones. False (and the
-  // reference still given back) for null or a view already in a frame.
+  // Takes the caller's reference to view; later views are drawn over earlier ones. False, taking
+  // nothing, for null or a view that is already in a frame.
   bool addView(CView* view);
   // Takes view out; gives back the frame's reference when release is true.
   bool removeView(CView* view, bool release = true);

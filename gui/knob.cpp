@@ -98,6 +98,7 @@ CCoord CAnimKnob::frameTopFor(float v) const {
   if (!(v >= 0.0f) || subPixmaps < 1 || heightOfOneImage <= 0) return 0;
   // The frame whose band [m - h, m) holds value * (strip height - h); the last frame for the top.
   const CCoord lastTop = heightOfOneImage * (subPixmaps - 1);
+  if (v >= 1.0f) return lastTop;
   const CCoord y = static_cast<CCoord>(v * static_cast<float>(lastTop));
   if (y >= lastTop) return lastTop;
   return (y / heightOfOneImage) * heightOfOneImage;

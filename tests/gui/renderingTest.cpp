@@ -1,6 +1,7 @@
 // The software renderer: film strips, outlines, alpha, and which rectangles an idle repaints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -49,7 +50,8 @@ TEST_P(FilmStripTest, FrameNIsDrawnFromRowNTimesFrameHeight) {
 INSTANTIATE_TEST_SUITE_P(Values, FilmStripTest,
                          ::testing::Values(StripCase{0.0f, 0}, StripCase{0.24f, 0}, StripCase{0.25f, 1},
                                            StripCase{0.5f, 2}, StripCase{0.74f, 2}, StripCase{0.999f, 3},
-                                           StripCase{1.0f, 4}, StripCase{-0.5f, 0}, StripCase{1.5f, 4}));
+                                           StripCase{1.0f, 4}, StripCase{-0.5f, 0}, StripCase{1.5f, 4},
+                                           StripCase{1e30f, 4}, StripCase{std::nanf(""), 0}));
 
 TEST(FilmStrip, FrameCountComesFromTheBitmapHeight) {
   CBitmap* strip = makeStrip(kStripWidth, kStripFrameHeight, kStripFrames);
@@ -228,6 +230,18 @@ TEST_F(IdleTest, ExposeHandsBackPixelsWithoutDrawing) {
   EXPECT_EQ(drawCounts(), (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(surface().presentCount(), 2);
   EXPECT_EQ(surface().takePresentedPixels(), 50 * 50);
+}
+
+TEST(Rendering, AViewBelongsToOneFrameOnly) {
+  CFrame first(CRect(0, 0, 40, 40), nullptr, nullptr);
+  CFrame second(CRect(0, 0, 40, 40), nullptr, nullptr);
+  auto* view = new ScriptedView(CRect(0, 0, 10, 10), 0xFF0000);
+  EXPECT_TRUE(first.addView(view));
+  EXPECT_FALSE(second.addView(view));
+  EXPECT_FALSE(second.addView(nullptr));
+  EXPECT_EQ(view->getFrame(), &first);
+  EXPECT_EQ(view->getNbReference(), 1);
+  EXPECT_EQ(second.getNbViews(), 0);
 }
 
 TEST(Rendering, ExposeBeforeAnyIdlePaintsFirst) {
