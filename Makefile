@@ -39,7 +39,7 @@ test-native: build-linux
 	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
 
 test-asan: deps
-	$(CONFIGURE) -S . -B build/asan -DBH_SANITIZE=address,undefined >/dev/null
+	$(CONFIGURE) -S . -B build/asan -DBH_SANITIZE=address,undefined,float-cast-overflow >/dev/null
 	ninja -C build/asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  bash scripts/with-display.sh $(CTEST) --test-dir build/asan

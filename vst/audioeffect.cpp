@@ -1,5 +1,6 @@
 #include "vst/audioeffect.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The record's C entry points. Each one turns the record back into its object and keeps every C++
@@ -175,7 +176,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
       if (!ptr) return 0;
       return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-      if (!ptr) return 0;
+      // A size beyond 32 bits must not wrap into one that looks right.
+      if (!ptr || value < 0 || value > INT32_MAX) return 0;
       return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
     default:
       return 0;

@@ -1,6 +1,8 @@
 // The dispatcher answers every opcode a host may send, known or not, and never writes through a
 // null pointer.
 #include <climits>
+#include <cstdint>
+#include <vector>
 
 #include "support/pluginFixture.h"
 
@@ -53,4 +55,17 @@ TEST_F(DispatcherTest, EveryListedOpcodeIsAnsweredWithoutHarm) {
 TEST_F(DispatcherTest, CloseAnswersOne) {
   EXPECT_EQ(plugin->close(), 1);
   EXPECT_EQ(plugin->effect(), nullptr);
+}
+
+TEST_F(DispatcherTest, ChunkSizesBeyondThirtyTwoBitsAreRefused) {
+  std::vector<std::uint8_t> record = plugin->getChunk(true);
+  ASSERT_EQ(record.size(), 56u);
+  const VstIntPtr sizes[] = {-1, -56, static_cast<VstIntPtr>(INT32_MIN)};
+  for (VstIntPtr size : sizes) EXPECT_EQ(plugin->dispatch(effSetChunk, 1, size, record.data()), 0) << size;
+#if INTPTR_MAX > INT32_MAX
+  // On 64-bit hosts the size is pointer-wide: 2^32 + 56 must not pass for 56.
+  const VstIntPtr wrapped = (static_cast<VstIntPtr>(1) << 32) + 56;
+  EXPECT_EQ(plugin->dispatch(effSetChunk, 1, wrapped, record.data()), 0);
+#endif
+  EXPECT_EQ(plugin->dispatch(effSetChunk, 1, 56, record.data()), 1);
 }
