@@ -29,7 +29,12 @@ std::vector<float> fuzzValues(Rng& rng, long count) {
   return v;
 }
 
-bool sameFloatBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The value as it went in. A NaN may come back quiet: 32-bit Windows returns floats on the x87
+// stack, which sets the quiet bit of any NaN passing through.
+bool sameValue(float got, float set) {
+  if (std::isnan(set)) return std::isnan(got);
+  return std::memcmp(&got, &set, sizeof got) == 0;
+}
 
 // One display into a buffer that ends at a guard page; answers the text.
 std::string guardedDisplay(Plugin& p, int index) {
@@ -54,7 +59,7 @@ TEST_P(ParameterFuzz, AnyValueAtAnyRateWhileProcessing) {
     for (std::size_t n = 0; n < values.size(); ++n) {
       const float v = values[n];
       p->setParameter(param, v);
-      ASSERT_TRUE(sameFloatBits(p->getParameter(param), v)) << "param " << param << " value " << v;
+      ASSERT_TRUE(sameValue(p->getParameter(param), v)) << "param " << param << " value " << v;
       fillNoise(b, rng);
       p->process(b.inputs, b.outputs, interval);
       ASSERT_EQ(firstNonFinite(b, b.frames()), -1)
