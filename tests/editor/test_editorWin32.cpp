@@ -1,0 +1,192 @@
+// The built DLL's editor in a real Win32 window (Windows, or Wine with an X display): a host window
+// of the test's own as the parent, mouse messages posted to the editor's child window, the host's
+// message loop and idle pumped as a DAW would, the pixels read back from the window.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pluginFixture.h"
+#include "tests/editor/filmStrips.h"
+#include "tests/editor/realWindowDrag.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr int kHostWidth = 560;
+constexpr int kHostHeight = 480;
+constexpr int kWaitMs = 5000;
+constexpr std::uint32_t kRgbMask = 0xFFFFFF;
+constexpr int kDelayTag = 1;
+constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
+constexpr int kDelayBitmap = 10002;
+constexpr const char* kHostClass = "BrickhutEditorTestHost";
+
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+bool displayMissing() {
+  char display[256];
+  return underWine() && GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0;
+}
+
+HWND makeHostWindow(HWND owner, DWORD style) {
+  return CreateWindowExA(0, kHostClass, "Brickhut editor test host", style, 0, 0, kHostWidth, kHostHeight, owner,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+class EditorWin32Test : public PluginTest {
+ protected:
+  // One top-level window for the whole suite: Wine without a window manager takes two seconds to
+  // destroy a visible one. Each test's parent is a container inside it, as many hosts use.
+  static void SetUpTestSuite() {
+    if (displayMissing()) return;
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = &DefWindowProcA;
+    description.hInstance = GetModuleHandleA(nullptr);
+    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    description.lpszClassName = kHostClass;
+    RegisterClassExA(&description);
+    topLevel_ = makeHostWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    if (!topLevel_) return;
+    ShowWindow(topLevel_, SW_SHOWNORMAL);
+    UpdateWindow(topLevel_);
+  }
+
+  static void TearDownTestSuite() {
+    if (topLevel_) DestroyWindow(topLevel_);
+    topLevel_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(displayMissing()) << "Wine needs an X display: run under scripts/with-wine.sh";
+    PluginTest::SetUp();
+    ASSERT_NE(topLevel_, nullptr);
+    parent_ = makeHostWindow(topLevel_, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    ASSERT_NE(parent_, nullptr);
+  }
+
+  void TearDown() override {
+    if (editor_) plugin->dispatch(effEditClose);
+    editor_ = nullptr;
+    if (parent_) DestroyWindow(parent_);
+    pumpFor(0);
+    PluginTest::TearDown();
+  }
+
+  void openEditor() {
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, parent_), 1);
+    editor_ = GetWindow(parent_, GW_CHILD);
+    ASSERT_NE(editor_, nullptr) << "the editor made no child window";
+  }
+
+  // The host's message loop and idle until the condition holds.
+  bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      if (editor_) plugin->dispatch(effEditIdle);
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Sleep(1);
+    }
+  }
+  void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
+
+  void post(UINT message, WPARAM keys, int x, int y) { PostMessageA(editor_, message, keys, MAKELPARAM(x, y)); }
+
+  // The Delay slider's film-strip frame as the window shows it, or -1.
+  int delayFrameOnScreen() {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSliderWidth) * kSliderHeight);
+    HDC windowDc = GetDC(editor_);
+    if (!windowDc) return -1;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kSliderWidth;
+    info.bmiHeader.biHeight = -kSliderHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    bool read = false;
+    if (bitmap && memoryDc) {
+      HGDIOBJ old = SelectObject(memoryDc, bitmap);
+      if (BitBlt(memoryDc, 0, 0, kSliderWidth, kSliderHeight, windowDc, kDelayLeft, kDelayTop, SRCCOPY)) {
+        GdiFlush();
+        const auto* words = static_cast<const std::uint32_t*>(bits);
+        pixels.assign(words, words + pixels.size());
+        read = true;
+      }
+      SelectObject(memoryDc, old);
+    }
+    if (memoryDc) DeleteDC(memoryDc);
+    if (bitmap) DeleteObject(bitmap);
+    ReleaseDC(editor_, windowDc);
+    if (!read) return -1;
+    const filmStrip& strip = stripOf(kDelayBitmap);
+    for (int f = 0; f < strip.height / kSliderHeight; ++f) {
+      bool same = true;
+      for (int y = 0; y < kSliderHeight && same; ++y)
+        for (int x = 0; x < kSliderWidth && same; ++x)
+          same = (pixels[static_cast<std::size_t>(y) * kSliderWidth + x] & kRgbMask) ==
+                 (strip.at(x, f * kSliderHeight + y) & kRgbMask);
+      if (same) return f;
+    }
+    return -1;
+  }
+
+  int callCount(VstInt32 opcode) { return static_cast<int>(host.callsOf(opcode).size()); }
+
+  static HWND topLevel_;
+  HWND parent_ = nullptr;
+  HWND editor_ = nullptr;
+};
+
+HWND EditorWin32Test::topLevel_ = nullptr;
+
+TEST_F(EditorWin32Test, DraggingTheDelaySliderReachesTheHostAndMovesTheCap) {
+  plugin->setParameter(kDelayTag, 0.25f);
+  openEditor();
+  ASSERT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
+  host.clearCalls();
+
+  constexpr int kSteps = 10, kStepPixels = 10;
+  const int x = kDelayLeft + kSliderWidth / 2;
+  const int y = kDelayTop + kSliderHeight - 20;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterBeginEdit) == 1; })) << "no beginEdit";
+  for (int i = 1; i <= kSteps; ++i) {
+    post(WM_MOUSEMOVE, MK_LBUTTON, x, y - i * kStepPixels);
+    ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterAutomate) == i; })) << "step " << i;
+  }
+  post(WM_LBUTTONUP, 0, x, y - kSteps * kStepPixels);
+  ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterEndEdit) == 1; })) << "no endEdit";
+
+  EXPECT_TRUE(isDragRecord(host.calls(), kDelayTag, dragValues(0.25f, kSteps, kStepPixels)));
+  EXPECT_FLOAT_EQ(plugin->getParameter(kDelayTag), 0.75f);
+  EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 26; })) << "shown: " << delayFrameOnScreen();
+}
+
+TEST_F(EditorWin32Test, OpenAndCloseManyTimesInTheSameParent) {
+  for (int i = 0; i < 10; ++i) {
+    openEditor();
+    ASSERT_TRUE(pumpUntil([&] { return delayFrameOnScreen() >= 0; }));
+    plugin->dispatch(effEditClose);
+    editor_ = nullptr;
+    pumpFor(0);
+    EXPECT_EQ(GetWindow(parent_, GW_CHILD), nullptr) << "the editor's window outlived its close";
+  }
+}
+
+}  // namespace
