@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dsp/alwaysInline.h"
+#include "dsp/floatArithmetic.h"
 #include "dsp/dspRates.h"
 
 // Outputs whose exponent bits are all zero (±0 and subnormals) become +0, so a decaying tail ends
@@ -15,8 +16,16 @@ BH_ALWAYS_INLINE float flushTinyToZero(float y) { return std::fabs(y) < FLT_MIN 
 class butterworthSection {
  public:
   // Any thread that owns the section; the audio thread in the effect.
-  BH_ALWAYS_INLINE float process(float x) {
-    float y = ((a1 * x1 + a2 * x2) + a0 * x) - b2 * y2 - b1 * y1;
+  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
+
+  // The same step with the arithmetic of ops (see floatArithmetic.h).
+  template <class ops>
+  BH_ALWAYS_INLINE float processWith(float x) {
+    // ((a1 x1 + a2 x2) + a0 x) - b2 y2 - b1 y1, in this order.
+    float y = ops::sub(ops::sub(ops::add(ops::add(ops::mul(a1, x1), ops::mul(a2, x2)),
+                                         ops::mul(a0, x)),
+                                ops::mul(b2, y2)),
+                       ops::mul(b1, y1));
     y2 = y1;
     x2 = x1;
     x1 = x;
@@ -32,6 +41,10 @@ class butterworthSection {
   float getB1() const { return b1; }
   float getB2() const { return b2; }
   float lastOutput() const { return y1; }
+  // The largest magnitude in the history (tells a quiet tail).
+  float largestHistory() const {
+    return std::fmax(std::fmax(std::fabs(x1), std::fabs(x2)), std::fmax(std::fabs(y1), std::fabs(y2)));
+  }
 
  protected:
   explicit butterworthSection(const dspRates& rates) : rates(&rates) {}

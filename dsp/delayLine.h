@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dsp/alwaysInline.h"
+#include "dsp/floatArithmetic.h"
 #include "dsp/dspRates.h"
 
 // The part of a line that moves at every sample. Kept apart from the line so the audio loop can
@@ -24,9 +25,12 @@ struct steadyDelayStretch {
   float lastInput;
   float output;
 
-  BH_ALWAYS_INLINE float process(float x) {
-    const float y = keep * buffer[read] + buffer[read + 1] * fraction;
-    buffer[write] = (x - lastInput) * 0.5f + lastInput;
+  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
+
+  template <class ops>
+  BH_ALWAYS_INLINE float processWith(float x) {
+    const float y = ops::add(ops::mul(keep, buffer[read]), ops::mul(buffer[read + 1], fraction));
+    buffer[write] = ops::add(ops::mul(ops::sub(x, lastInput), 0.5f), lastInput);
     ++read;
     ++write;
     lastInput = x;
@@ -51,7 +55,11 @@ struct delayHeads {
   float step;
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
-  BH_ALWAYS_INLINE float process(float x) {
+  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
+
+  // The same step with the sample arithmetic of ops (positions are never subnormal).
+  template <class ops>
+  BH_ALWAYS_INLINE float processWith(float x) {
     float speed;
     if (resync) {
       float r = (writePos - static_cast<float>(delaySamples)) + 1.0f;
@@ -76,11 +84,11 @@ struct delayHeads {
     const std::uint32_t i = static_cast<std::uint32_t>(r);
     const float f = r - static_cast<float>(i);
     const std::uint32_t next = i + 1 == length ? 0 : i + 1;
-    const float y = (1.0f - f) * buffer[i] + buffer[next] * f;
+    const float y = ops::add(ops::mul(1.0f - f, buffer[i]), ops::mul(buffer[next], f));
 
     // The line stores the mean of successive inputs: a two-point smoothing of all it carries.
     const std::uint32_t w = static_cast<std::uint32_t>(writePos);
-    buffer[w] = (x - lastInput) * 0.5f + lastInput;
+    buffer[w] = ops::add(ops::mul(ops::sub(x, lastInput), 0.5f), lastInput);
     float nextWrite = writePos + 1.0f;
     if (nextWrite >= lengthAsFloat) nextWrite -= lengthAsFloat;
     writePos = nextWrite;

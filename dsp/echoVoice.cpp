@@ -14,6 +14,9 @@ constexpr float factoryDepthPercent = 29.7f;
 constexpr std::int32_t minSteadyStretch = 8;
 // Frames run on the full position arithmetic before the lines are checked for steadiness again.
 constexpr std::int32_t gliding = 32;
+// A chain whose values all lie below this (and not all at zero) is a quiet tail heading into the
+// subnormal range: it runs on the double-precision route to the same bits (floatArithmetic.h).
+constexpr float quietTailBelow = 0x1p-100f;  // about 8e-31
 
 // The signal path is specified for IEEE defaults: round to nearest, subnormal numbers neither
 // flushed nor read as zero. Hosts often set flush-to-zero on their audio threads, which would
@@ -34,10 +37,17 @@ class ieeeArithmetic {
 struct ieeeArithmetic {};
 #endif
 
+constexpr float squareNegligibleBelow = 0x1p-12f;
+
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
+template <class ops>
 BH_ALWAYS_INLINE float softClip(float v) {
-  const float c = (3.0f - v * v) * (v * 0.5f);
+  // Below 2^-12, v * v is less than half a unit in the last place of 3, so 3 - v * v rounds to 3
+  // exactly: squaring 0 instead gives the same bits, and a quiet signal (below about 2^-63) does
+  // not square into the subnormal range, where the multiplication would be slow.
+  const float squared = std::fabs(v) < squareNegligibleBelow ? 0.0f : v;
+  const float c = ops::mul(ops::sub(3.0f, ops::mul(squared, squared)), ops::mul(v, 0.5f));
   return clampToUnitRange(c);
 }
 
@@ -54,14 +64,21 @@ struct echoChain {
   butterworthLowPass lowPass;
   float feedback;
 
-  // delay: the line's heads, or a steady stretch of them.
-  template <class delaySteps>
+  // delay: the line's heads, or a steady stretch of them; ops: see floatArithmetic.h.
+  template <class ops, class delaySteps>
   BH_ALWAYS_INLINE float process(float x, float repeat, delaySteps& delay) {
-    const float c = softClip(feedback * repeat + x);
-    const float d = delay.process(c);
-    const float y = lowPass.process(highPass.process(d));
+    const float c = softClip<ops>(ops::add(ops::mul(feedback, repeat), x));
+    const float d = delay.template processWith<ops>(c);
+    const float y = lowPass.template processWith<ops>(highPass.template processWith<ops>(d));
     feedback = y;
     return y;
+  }
+
+  // The largest magnitude the chain carries right now.
+  float largestValue() const {
+    const float ends = std::fmax(std::fabs(line.lastInput), std::fabs(line.output));
+    const float sections = std::fmax(highPass.largestHistory(), lowPass.largestHistory());
+    return std::fmax(std::fmax(ends, sections), std::fabs(feedback));
   }
 };
 }  // namespace
@@ -198,29 +215,53 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
   };
 
   // One frame of the echo, with the delay lines stepped by leftDelay and rightDelay.
-  auto frame = [&](auto withPreamp, std::int32_t i, const settings& with, auto& leftDelay,
-                   auto& rightDelay) __attribute__((always_inline)) {
+  auto frame = [&](auto withPreamp, auto arithmetic, std::int32_t i, const settings& with,
+                   auto& leftDelay, auto& rightDelay) __attribute__((always_inline)) {
     constexpr bool mic = decltype(withPreamp)::value;
-    float xL = leftIn[i] * inputGain;
-    float xR = stereo ? rightIn[i] * inputGain : 0.0f;
+    using ops = decltype(arithmetic);
+    const float clean = 1.0f - with.micLevel;
+    float xL = ops::mul(leftIn[i], inputGain);
+    float xR = stereo ? ops::mul(rightIn[i], inputGain) : 0.0f;
     if (mic) {
-      xL = xL * (1.0f - with.micLevel) + with.micLevel * shaper.process(xL);
-      if (stereo) xR = xR * (1.0f - with.micLevel) + with.micLevel * shaper.process(xR);
+      xL = ops::add(ops::mul(xL, clean),
+                    ops::mul(with.micLevel, shaper.template processWith<ops>(xL)));
+      if (stereo) {
+        xR = ops::add(ops::mul(xR, clean),
+                      ops::mul(with.micLevel, shaper.template processWith<ops>(xR)));
+      }
     }
-    const float yL = left.process(xL, with.repeat, leftDelay);
-    leftOut[i] = with.dryGain * xL + with.wetGain * yL;
+    const float yL = left.template process<ops>(xL, with.repeat, leftDelay);
+    leftOut[i] = ops::add(ops::mul(with.dryGain, xL), ops::mul(with.wetGain, yL));
     if (stereo) {
-      const float yR = right.process(xR, with.repeat, rightDelay);
-      rightOut[i] = with.dryGain * xR + with.wetGain * yR;
+      const float yR = right.template process<ops>(xR, with.repeat, rightDelay);
+      rightOut[i] = ops::add(ops::mul(with.dryGain, xR), ops::mul(with.wetGain, yR));
     }
+  };
+
+  // After the chain has fallen to zeros the lines may still hold subnormal samples ahead of the
+  // read heads; the quiet route stays on until they have passed (one line length).
+  const std::int64_t lineFlushFrames = static_cast<std::int64_t>(left.line.length) + 2;
+  auto quietTail = [&](std::int32_t framesSinceLastCheck) __attribute__((always_inline)) {
+    float largest = left.largestValue();
+    if (stereo) largest = std::fmax(largest, right.largestValue());
+    if (largest > 0.0f && largest < quietTailBelow) {
+      quietFramesLeft = lineFlushFrames;
+    } else if (largest == 0.0f && quietFramesLeft > 0) {
+      quietFramesLeft -= framesSinceLastCheck;
+    } else {
+      quietFramesLeft = 0;
+    }
+    return quietFramesLeft > 0;
   };
 
   // Runs the echo until the block ends or a setting changes. While both lines are steady the
   // frames run on steady stretches of the lines; otherwise (gliding, or at a wrap) a few frames
   // at a time run on the full position arithmetic.
-  auto echo = [&](auto withPreamp, std::int32_t i) __attribute__((always_inline)) {
+  auto echo = [&](auto withPreamp, auto arithmetic, std::int32_t i) __attribute__((always_inline)) {
+    constexpr bool quiet = std::is_same<decltype(arithmetic), viaDoubleOps>::value;
     const settings with = now;
     for (;;) {
+      const std::int32_t first = i;
       const std::int32_t remaining = frames - i;
       std::int32_t stretch = 0;
       if (remaining >= minSteadyStretch) {
@@ -235,7 +276,7 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
         end = i + stretch;
         const std::int32_t start = i;
         do {
-          frame(withPreamp, i, with, leftSteady, rightSteady);
+          frame(withPreamp, arithmetic, i, with, leftSteady, rightSteady);
           ++i;
         } while (i < end && unchanged());
         left.line.endSteady(leftSteady, i - start);
@@ -243,11 +284,12 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
       } else {
         end = i + std::min(remaining, gliding);
         do {
-          frame(withPreamp, i, with, left.line, right.line);
+          frame(withPreamp, arithmetic, i, with, left.line, right.line);
           ++i;
         } while (i < end && unchanged());
       }
-      if (i < end || i >= frames) return i;  // a setting changed, or the block is done
+      // A setting changed, the block is done, or the tail began or ended.
+      if (i < end || i >= frames || quietTail(i - first) != quiet) return i;
     }
   };
 
@@ -255,10 +297,12 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
   for (;;) {
     if (now.powerOn == 0) {
       i = bypass(i);
-    } else if (now.inputSelect == 0) {
-      i = echo(std::true_type{}, i);
+    } else if (quietTail(0)) {
+      i = now.inputSelect == 0 ? echo(std::true_type{}, viaDoubleOps{}, i)
+                               : echo(std::false_type{}, viaDoubleOps{}, i);
     } else {
-      i = echo(std::false_type{}, i);
+      i = now.inputSelect == 0 ? echo(std::true_type{}, plainFloatOps{}, i)
+                               : echo(std::false_type{}, plainFloatOps{}, i);
     }
     if (i >= frames) break;
     now = loadSettings(seen);

@@ -94,6 +94,8 @@ class echoVoice {
   // Written and read by the audio thread only.
   float feedbackLeft = 0.0f;
   float feedbackRight = 0.0f;
+  // Frames the quiet-tail arithmetic still runs for after the chain fell to zeros.
+  std::int64_t quietFramesLeft = 0;
 
   // Written by the parameter side on any thread, read by the audio thread.
   std::atomic<float> micLevel{0.0f};
