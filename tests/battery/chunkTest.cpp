@@ -145,6 +145,12 @@ TEST_F(Chunks, WrongSizesAndNullAreRefusedAndChangeNothing) {
   for (VstIntPtr size : {VstIntPtr(-1), VstIntPtr(-280), VstIntPtr(INT32_MIN), VstIntPtr(INT32_MAX)})
     for (VstInt32 preset : {0, 1})
       EXPECT_EQ(plugin->dispatch(effSetChunk, preset, size, memory.data()), 0);
+  // On 64-bit the size is pointer-wide: a size that only looks right in its low 32 bits.
+  if (sizeof(VstIntPtr) == 8) {
+    const VstIntPtr high = static_cast<VstIntPtr>(static_cast<long long>(1) << 32);
+    EXPECT_EQ(plugin->dispatch(effSetChunk, 1, high + 56, memory.data()), 0);
+    EXPECT_EQ(plugin->dispatch(effSetChunk, 0, high + 280, memory.data()), 0);
+  }
   EXPECT_EQ(plugin->getChunk(false), bank);
   EXPECT_EQ(plugin->program(), 3);
 }

@@ -1,6 +1,7 @@
 // Hosts that are not the polite test host: one that calls back into the plug-in from inside its
 // callback, one that answers 0 to everything but the version, one that answers nonsense.
 #include "battery/batteryFixture.h"
+#include "editor/offscreenProbe.h"
 
 using namespace battery;
 
@@ -62,6 +63,56 @@ TEST_F(HostileHost, CallbackCallsBackIntoThePlugin) {
   }
   EXPECT_GT(reentries, 0);
   std::printf("[ re-enter ] %ld calls back into the plug-in from inside the callback\n", reentries);
+}
+
+// The editor's gestures reach the host as audioMasterAutomate (between begin and end edit); a host
+// that answers them by setting and reading parameters at once, from inside the callback.
+TEST_F(HostileHost, AutomationCallbackSetsAndReadsParametersFromInside) {
+  Rng rng = caseRng();
+  Host reentrant;
+  long automations = 0;
+  reentrant.setHook([&](const HostCall& call) -> std::optional<VstIntPtr> {
+    if (!call.effect || !call.effect->object) return std::nullopt;
+    AEffect* e = call.effect;
+    if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
+        call.opcode == audioMasterEndEdit) {
+      ++automations;
+      const float v = e->getParameter(e, call.index);
+      e->setParameter(e, call.index, rng.coin() ? v : rng.unit());
+      e->setParameter(e, (call.index + 1) % kParamCount, rng.unit());
+      char text[kVstMaxParamStrLen + 1];
+      e->dispatcher(e, effGetParamDisplay, call.index, 0, text, 0);
+      e->getParameter(e, call.index);
+    }
+    return std::nullopt;
+  });
+  auto p = fresh(reentrant);
+  ASSERT_TRUE(p);
+  if (p->dispatch(effEditOpen, 0, 0, nullptr) != 1) GTEST_SKIP() << "no offscreen editor in this build";
+  const BhOffscreenProbe* probe = nullptr;
+  ASSERT_EQ(p->dispatch(effVendorSpecific, kBhOffscreenProbeRequest, 0, &probe), 1);
+  ASSERT_NE(probe, nullptr);
+  constexpr int kLeftButton = 1 << 1;
+  StereoBuffers b(kBlock);
+  for (int round = 0; round < 50; ++round) {
+    // A click on the power switch, and a drag on each slider.
+    probe->mouseDown(probe->context, 368, 112, kLeftButton);
+    probe->mouseUp(probe->context, 368, 112, 0);
+    for (int x : {98, 205, 307, 412}) {
+      probe->mouseDown(probe->context, x, 213, kLeftButton);
+      for (int y = 213; y > 140; y -= 9) probe->mouseMoved(probe->context, x, y, kLeftButton);
+      for (int y = 140; y < 290; y += 13) probe->mouseMoved(probe->context, x, y, kLeftButton);
+      probe->mouseUp(probe->context, x, 290, 0);
+    }
+    p->dispatch(effEditIdle);
+    fillNoise(b, rng);
+    p->process(b.inputs, b.outputs, kBlock);
+    ASSERT_EQ(firstNonFinite(b, kBlock), -1);
+  }
+  p->dispatch(effEditClose);
+  EXPECT_GT(automations, 0) << "the gestures never reached the host";
+  std::printf("[ re-enter ] %ld automation and edit callbacks answered from inside\n", automations);
+  EXPECT_EQ(p->close(), 1);
 }
 
 // A host that knows the version request and nothing else. Its 0 for the pin queries reads as
