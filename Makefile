@@ -78,3 +78,9 @@ install: build-linux
 
 clean:
 	rm -rf build dist out
+
+# The editor as its real X11 window shows it (under a private Xvfb), into out/editor.png.
+.PHONY: screenshot
+screenshot: build-linux
+	mkdir -p out
+	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so out/editor.png
