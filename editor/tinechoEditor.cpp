@@ -163,6 +163,11 @@ std::int32_t tinechoEditor::controlModifierClicked(CControl* control, std::int32
   return 1;
 }
 
-void tinechoEditor::beginEdit(std::int32_t tag) { AEffGUIEditor::beginEdit(tag); }
+// Only parameter tags reach the effect (and so the host).
+void tinechoEditor::beginEdit(std::int32_t tag) {
+  if (isParameterTag(tag)) AEffGUIEditor::beginEdit(tag);
+}
 
-void tinechoEditor::endEdit(std::int32_t tag) { AEffGUIEditor::endEdit(tag); }
+void tinechoEditor::endEdit(std::int32_t tag) {
+  if (isParameterTag(tag)) AEffGUIEditor::endEdit(tag);
+}

@@ -61,7 +61,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning and consumes the
   // press (1); anything else goes on to the control (0).
   std::int32_t controlModifierClicked(CControl* control, std::int32_t buttons) override;
-  // From the frame: the start and end of a gesture reach the effect.
+  // From the frame: the start and end of a gesture on a parameter control reach the effect.
   void beginEdit(std::int32_t tag) override;
   void endEdit(std::int32_t tag) override;
 

@@ -178,6 +178,22 @@ TEST_F(EditorWin32Test, DraggingTheDelaySliderReachesTheHostAndMovesTheCap) {
   EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 26; })) << "shown: " << delayFrameOnScreen();
 }
 
+TEST_F(EditorWin32Test, ArrowKeysInTheWindowStepTheSliderThatWasPressed) {
+  plugin->setParameter(kDelayTag, 0.5f);
+  openEditor();
+  const int x = kDelayLeft + kSliderWidth / 2;
+  const int y = kDelayTop + kSliderHeight / 2;
+  post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  post(WM_LBUTTONUP, 0, x, y);
+  ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterEndEdit) == 1; }));
+  PostMessageA(editor_, WM_KEYDOWN, VK_UP, 1);
+  PostMessageA(editor_, WM_KEYUP, VK_UP, 1 | (3u << 30));
+  EXPECT_TRUE(pumpUntil([&] { return std::fabs(plugin->getParameter(kDelayTag) - 0.6f) < 1e-5f; }))
+      << plugin->getParameter(kDelayTag);
+  // 0.6 * 5635 = 3381: frame 21.
+  EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 21; })) << "shown: " << delayFrameOnScreen();
+}
+
 TEST_F(EditorWin32Test, OpenAndCloseManyTimesInTheSameParent) {
   for (int i = 0; i < 10; ++i) {
     openEditor();
