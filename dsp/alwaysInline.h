@@ -13,6 +13,9 @@
 #define BH_ALWAYS_INLINE inline
 #endif
 
+// The larger of two magnitudes (a plain comparison: std::fmax may be a library call).
+BH_ALWAYS_INLINE float larger(float a, float b) { return a > b ? a : b; }
+
 // x held to [-1, 1], a NaN read as 0, without branches: a loud signal would keep mispredicting
 // them. minss/maxss return their second operand when either is NaN, which matches the plain
 // comparisons below bit for bit.

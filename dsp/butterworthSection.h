@@ -43,7 +43,7 @@ class butterworthSection {
   float lastOutput() const { return y1; }
   // The largest magnitude in the history (tells a quiet tail).
   float largestHistory() const {
-    return std::fmax(std::fmax(std::fabs(x1), std::fabs(x2)), std::fmax(std::fabs(y1), std::fabs(y2)));
+    return larger(larger(std::fabs(x1), std::fabs(x2)), larger(std::fabs(y1), std::fabs(y2)));
   }
 
  protected:

@@ -24,14 +24,22 @@ constexpr float quietTailBelow = 0x1p-100f;  // about 8e-31
 #if defined(__SSE2__)
 class ieeeArithmetic {
  public:
-  ieeeArithmetic() : host(_mm_getcsr()) { _mm_setcsr(ieeeDefaults); }
-  ~ieeeArithmetic() { _mm_setcsr(host); }
+  // Only the modes are compared (not the status flags), and only a change is written: the
+  // register write is slow enough to matter for very short blocks.
+  ieeeArithmetic() : host(_mm_getcsr()), changed((host & ~statusFlags) != ieeeDefaults) {
+    if (changed) _mm_setcsr(ieeeDefaults);
+  }
+  ~ieeeArithmetic() {
+    if (changed) _mm_setcsr(host);
+  }
   ieeeArithmetic(const ieeeArithmetic&) = delete;
   ieeeArithmetic& operator=(const ieeeArithmetic&) = delete;
 
  private:
   static constexpr unsigned ieeeDefaults = 0x1f80u;  // all exceptions masked, nearest, no FTZ/DAZ
+  static constexpr unsigned statusFlags = 0x3fu;
   unsigned host;
+  bool changed;
 };
 #else
 struct ieeeArithmetic {};
@@ -76,9 +84,9 @@ struct echoChain {
 
   // The largest magnitude the chain carries right now.
   float largestValue() const {
-    const float ends = std::fmax(std::fabs(line.lastInput), std::fabs(line.output));
-    const float sections = std::fmax(highPass.largestHistory(), lowPass.largestHistory());
-    return std::fmax(std::fmax(ends, sections), std::fabs(feedback));
+    const float ends = larger(std::fabs(line.lastInput), std::fabs(line.output));
+    const float sections = larger(highPass.largestHistory(), lowPass.largestHistory());
+    return larger(larger(ends, sections), std::fabs(feedback));
   }
 };
 }  // namespace
@@ -243,7 +251,7 @@ void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, f
   const std::int64_t lineFlushFrames = static_cast<std::int64_t>(left.line.length) + 2;
   auto quietTail = [&](std::int32_t framesSinceLastCheck) __attribute__((always_inline)) {
     float largest = left.largestValue();
-    if (stereo) largest = std::fmax(largest, right.largestValue());
+    if (stereo) largest = larger(largest, right.largestValue());
     if (largest > 0.0f && largest < quietTailBelow) {
       quietFramesLeft = lineFlushFrames;
     } else if (largest == 0.0f && quietFramesLeft > 0) {
