@@ -36,12 +36,20 @@ XvfbServer& server() {
 
 class EditorX11Test : public PluginTest {
  protected:
+  // One connection for the whole suite: an X server started without -noreset resets, refusing
+  // connections for a moment, whenever its last client leaves, which would happen between tests.
+  static void SetUpTestSuite() {
+    std::string error;
+    if (server().ensureDisplay(error)) display_ = XOpenDisplay(nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+
   void SetUp() override {
     PluginTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server().ensureDisplay(error)) << error;
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    ASSERT_NE(display_, nullptr) << "no X display";
     int eventBase, errorBase, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor));
     parent_ = makeParent();
@@ -50,10 +58,8 @@ class EditorX11Test : public PluginTest {
 
   void TearDown() override {
     if (editor_) plugin->dispatch(effEditClose);
-    if (display_) {
-      if (parent_) XDestroyWindow(display_, parent_);
-      XCloseDisplay(display_);
-    }
+    if (display_ && parent_) XDestroyWindow(display_, parent_);
+    if (display_) XSync(display_, False);
     PluginTest::TearDown();
   }
 
@@ -138,10 +144,12 @@ class EditorX11Test : public PluginTest {
 
   int callCount(VstInt32 opcode) { return static_cast<int>(host.callsOf(opcode).size()); }
 
-  Display* display_ = nullptr;
+  static Display* display_;
   Window parent_ = 0;
   Window editor_ = 0;
 };
+
+Display* EditorX11Test::display_ = nullptr;
 
 TEST_F(EditorX11Test, DraggingTheDelaySliderReachesTheHostAndMovesTheCap) {
   plugin->setParameter(kDelayTag, 0.25f);
