@@ -46,6 +46,8 @@ struct ieeeArithmetic {};
 #endif
 
 constexpr float squareNegligibleBelow = 0x1p-12f;
+// Blocks shorter than this run sample by sample on the voice's own state.
+constexpr std::int32_t shortBlock = 16;
 
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
@@ -89,6 +91,13 @@ struct echoChain {
     return larger(larger(ends, sections), std::fabs(feedback));
   }
 };
+// One frame of one channel's loop on the voice's own objects.
+BH_ALWAYS_INLINE float chainStep(float x, float repeat, float& feedback, delayLine& line,
+                                 butterworthHighPass& highPass, butterworthLowPass& lowPass) {
+  const float c = softClip<plainFloatOps>(feedback * repeat + x);
+  feedback = lowPass.process(highPass.process(line.process(c)));
+  return feedback;
+}
 }  // namespace
 
 std::uint32_t echoVoice::lineLengthFor(const dspRates& at) {
@@ -176,7 +185,14 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
 
   const float* leftIn = inputs[0];
   const float* rightIn = connectedInputs == 2 && inputs[1] ? inputs[1] : inputs[0];
-  if (connectedOutputs == 2 && outputs[1]) {
+  const bool stereo = connectedOutputs == 2 && outputs[1];
+  if (sampleFrames < shortBlock) {
+    if (stereo) {
+      runShort<true>(leftIn, rightIn, outputs[0], outputs[1], sampleFrames);
+    } else {
+      runShort<false>(leftIn, rightIn, outputs[0], nullptr, sampleFrames);
+    }
+  } else if (stereo) {
     run<true>(leftIn, rightIn, outputs[0], outputs[1], sampleFrames);
   } else {
     run<false>(leftIn, rightIn, outputs[0], nullptr, sampleFrames);
@@ -191,6 +207,38 @@ echoVoice::settings echoVoice::loadSettings(std::uint32_t& generation) const {
 }
 
 void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_order_release); }
+
+// Blocks of a few frames: copying the chains into registers and back would cost more than the
+// frames themselves, so they run sample by sample on the voice's own state, plain arithmetic.
+template <bool stereo>
+void echoVoice::runShort(const float* leftIn, const float* rightIn, float* leftOut,
+                         float* rightOut, std::int32_t frames) {
+  std::uint32_t seen = 0;
+  settings now = loadSettings(seen);
+  for (std::int32_t i = 0; i < frames; ++i) {
+    if (settingsGeneration.load(std::memory_order_acquire) != seen) now = loadSettings(seen);
+    const float leftSource = leftIn[i];
+    const float rightSource = stereo ? rightIn[i] : 0.0f;
+    if (now.powerOn == 0) {
+      leftOut[i] = leftSource;
+      if (stereo) rightOut[i] = rightSource;
+      continue;
+    }
+    float xL = leftSource * inputGain;
+    float xR = rightSource * inputGain;
+    if (now.inputSelect == 0) {
+      xL = xL * (1.0f - now.micLevel) + now.micLevel * preamp.process(xL);
+      if (stereo) xR = xR * (1.0f - now.micLevel) + now.micLevel * preamp.process(xR);
+    }
+    leftOut[i] = now.dryGain * xL + now.wetGain * chainStep(xL, now.repeat, feedbackLeft,
+                                                            leftLine, leftHighPass, leftLowPass);
+    if (stereo) {
+      rightOut[i] = now.dryGain * xR + now.wetGain * chainStep(xR, now.repeat, feedbackRight,
+                                                               rightLine, rightHighPass,
+                                                               rightLowPass);
+    }
+  }
+}
 
 template <bool stereo>
 void echoVoice::run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,

@@ -79,6 +79,9 @@ class echoVoice {
   void settingsChanged();
 
   template <bool stereo>
+  void runShort(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
+                std::int32_t frames);
+  template <bool stereo>
   void run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
            std::int32_t frames);
 
