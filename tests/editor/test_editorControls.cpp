@@ -1,0 +1,123 @@
+// The slider and the power switch on their own, in a toolkit frame without the effect: what the
+// toolkit's dispatch relies on (type tests, press answers) and the switch's four pictures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/linearKnob.h"
+#include "editor/movieToggle.h"
+#include "gui/bitmap.h"
+#include "gui/controlListener.h"
+#include "gui/frame.h"
+#include "gui/platformWindow.h"
+
+namespace {
+
+struct recordingListener : CControlListener {
+  void valueChanged(CControl* control) override { values.push_back(control->getValue()); }
+  std::vector<float> values;
+};
+
+// A control with one reference held by the test.
+template <typename Control>
+struct held {
+  explicit held(Control* control) : control(control) {}
+  ~held() { control->forget(); }
+  Control* operator->() const { return control; }
+  Control* control;
+};
+
+const CRect kSliderRect(0, 0, 87, 161);
+const CRect kSwitchRect(0, 0, 106, 30);
+
+TEST(EditorControls, TypeTestsAnswerForTheClassAndItsBases) {
+  CBitmap* strip = new CBitmap(10002);
+  CBitmap* power = new CBitmap(10006);
+  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, nullptr, 1, 36, 161, strip));
+  held<CMovieToggle> toggle(new CMovieToggle(kSwitchRect, nullptr, 5, 30, power));
+  strip->forget();
+  power->forget();
+  struct {
+    const char* type;
+    bool slider;
+    bool toggle;
+  } const cases[] = {
+      {"CLinearKnob", true, false}, {"CAnimKnob", true, false},  {"CKnob", true, false},
+      {"CMovieToggle", false, true}, {"CMovieButton", false, true}, {"CControl", true, true},
+      {"CView", true, true},         {"CFrame", false, false},     {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(slider->isTypeOf(c.type), c.slider) << c.type;
+    EXPECT_EQ(toggle->isTypeOf(c.type), c.toggle) << c.type;
+  }
+  EXPECT_FALSE(slider->isTypeOf(nullptr));
+}
+
+TEST(EditorControls, SliderFrameCountComesFromTheBitmap) {
+  CBitmap* strip = new CBitmap(10001);
+  held<CLinearKnob> given(new CLinearKnob(kSliderRect, nullptr, 0, 10, 161, strip));
+  strip->forget();
+  EXPECT_EQ(given->getNumSubPixmaps(), 5796 / 161);
+  held<CLinearKnob> bare(new CLinearKnob(kSliderRect, nullptr, 0, 36, 161, nullptr));
+  EXPECT_EQ(bare->getNumSubPixmaps(), 36);
+}
+
+TEST(EditorControls, SliderPressAnswers) {
+  recordingListener listener;
+  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, &listener, 0, 36, 161, nullptr));
+  slider->setValue(0.25f);
+  struct {
+    std::int32_t buttons;
+    CMouseEventResult answer;
+    float value;
+  } const cases[] = {
+      {kLButton, kMouseEventHandled, 0.25f},
+      {kLButton | kShift, kMouseEventHandled, 0.25f},
+      {kRButton, kMouseEventHandled, 0.25f},
+      {kMButton, kMouseEventHandled, 0.25f},
+      {kControl | kLButton, kMouseEventHandledDone, 0.5f},
+  };
+  for (const auto& c : cases) {
+    slider->setValue(0.25f);
+    EXPECT_EQ(slider->onMouseDown(CPoint(40, 80), c.buttons), c.answer) << c.buttons;
+    EXPECT_FLOAT_EQ(slider->getValue(), c.value) << c.buttons;
+    slider->onMouseUp(CPoint(40, 80), 0);
+  }
+  // Only the default click reported anything.
+  EXPECT_EQ(listener.values, std::vector<float>{0.5f});
+}
+
+TEST(EditorControls, SwitchShowsFourPicturesAndDecidesAtThePress) {
+  recordingListener listener;
+  CFrame frame(CRect(0, 0, 106, 30), nullptr, nullptr);
+  CBitmap* power = new CBitmap(10006);
+  auto* toggle = new CMovieToggle(kSwitchRect, &listener, 5, 30, power);
+  power->forget();
+  toggle->remember();  // one reference for the test, one for the frame
+  ASSERT_TRUE(frame.addView(toggle));
+
+  toggle->setValue(0.3f);
+  EXPECT_EQ(toggle->currentFrame(), 1);
+  EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kRButton), kMouseEventNotHandled);
+  EXPECT_TRUE(listener.values.empty());
+
+  EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kLButton), kMouseEventHandled);
+  EXPECT_EQ(toggle->currentFrame(), 2);
+  EXPECT_EQ(toggle->onMouseMoved(CPoint(500, 500), kLButton), kMouseEventHandled);
+  EXPECT_EQ(toggle->onMouseUp(CPoint(500, 500), 0), kMouseEventHandled);
+  EXPECT_EQ(toggle->currentFrame(), 0);
+  EXPECT_TRUE(toggle->isDirty());
+  EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kLButton), kMouseEventHandled);
+  EXPECT_EQ(toggle->currentFrame(), 3);
+  toggle->onMouseUp(CPoint(50, 15), 0);
+  EXPECT_EQ(toggle->currentFrame(), 1);
+  EXPECT_EQ(listener.values, (std::vector<float>{0.0f, 1.0f}));
+  // Painting clamps an outside value and makes the switch clean.
+  toggle->setValue(7.0f);
+  frame.idle();
+  EXPECT_FLOAT_EQ(toggle->getValue(), 1.0f);
+  EXPECT_FALSE(toggle->isDirty());
+  toggle->forget();
+}
+
+}  // namespace
