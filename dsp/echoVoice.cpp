@@ -18,7 +18,7 @@ constexpr std::int32_t gliding = 32;
 // subnormal range: it runs on the double-precision route to the same bits (floatArithmetic.h).
 constexpr float quietTailBelow = 0x1p-100f;  // about 8e-31
 
-// The signal path is specified for IEEE defaults: round to nearest, subnormal numbers neither
+// The signal path is defined on IEEE defaults: round to nearest, subnormal numbers neither
 // flushed nor read as zero. Hosts often set flush-to-zero on their audio threads, which would
 // change the bits; the block runs with the defaults and hands the host's setting back.
 #if defined(__SSE2__)

@@ -51,7 +51,7 @@ void expectSameBits(const std::vector<float>& a, const std::vector<float>& b, co
     ASSERT_EQ(bitsOf(a[i]), bitsOf(b[i])) << what << " at " << i;
 }
 
-TEST(echoVoice, ConstructionBuildsTheSpecifiedLinesSectionsAndGains) {
+TEST(echoVoice, ConstructionBuildsTheLinesSectionsAndGains) {
   echoVoice v;
   EXPECT_EQ(v.getRates().sampleRate, 44100.0f);
   EXPECT_EQ(v.getRates().samplesPerMs, 44.1f);
