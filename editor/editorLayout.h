@@ -43,6 +43,8 @@ constexpr sliderPlace kSliders[] = {
     {kDepthTag, CRect(369, 135, 456, 296), 10004},
 };
 
+constexpr int kSliderCount = static_cast<int>(sizeof kSliders / sizeof kSliders[0]);
+
 constexpr CRect kPowerSwitchRect(315, 97, 421, 127);
 constexpr CRect kInputSelectorRect(120, 0, 363, 64);
 constexpr CRect kAboutHotSpotRect(461, 383, 495, 397);

@@ -48,8 +48,8 @@ bool tinechoEditor::open(void* parentWindow) {
   openGeneration.fetch_add(1, std::memory_order_acq_rel);
   pendingHighlight.store(0, std::memory_order_release);
 
-  CBitmap* sliderBitmaps[4];
-  for (int i = 0; i < 4; ++i) sliderBitmaps[i] = new CBitmap(kSliders[i].bitmap);
+  CBitmap* sliderBitmaps[kSliderCount];
+  for (int i = 0; i < kSliderCount; ++i) sliderBitmaps[i] = new CBitmap(kSliders[i].bitmap);
   CBitmap* cablesBitmap = new CBitmap(kCablesBitmap);
   CBitmap* powerBitmap = new CBitmap(kPowerBitmap);
   CBitmap* aboutBitmap = new CBitmap(kAboutBitmap);
@@ -59,7 +59,7 @@ bool tinechoEditor::open(void* parentWindow) {
   frame = editorFrame;
   frame->setBackground(backgroundBitmap);
 
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kSliderCount; ++i) {
     sliders[i] = new CLinearKnob(kSliders[i].rect, this, kSliders[i].tag, kSliderFrames, kSliderFrameHeight,
                                  sliderBitmaps[i], CPoint(0, 0));
     addControl(sliders[i], sliderBitmaps[i]);

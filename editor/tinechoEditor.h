@@ -82,7 +82,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
 
   tinechoLearnTarget& learn;
 
-  CLinearKnob* sliders[4] = {};
+  CLinearKnob* sliders[editorLayout::kSliderCount] = {};
   CMovieToggle* powerSwitch = nullptr;
   CMovieButton* inputSelector = nullptr;
   CSplashScreen* aboutControl = nullptr;
