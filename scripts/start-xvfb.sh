@@ -1,7 +1,7 @@
 # Sourced: starts a private Xvfb on the first free display number and exports DISPLAY and XVFB_PID.
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 1 50); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
