@@ -124,3 +124,43 @@ TEST_F(Lifecycle, IdleAndEditorCloseWithoutAnOpenEditor) {
   plugin->process(b.inputs, b.outputs, kSmallBlock);
   EXPECT_EQ(plugin->close(), 1);
 }
+
+TEST_F(Lifecycle, OddBlockSizeAnnouncementsAreHarmless) {
+  StereoBuffers b(kSmallBlock);
+  for (VstIntPtr size : {VstIntPtr(0), VstIntPtr(-1), VstIntPtr(1), VstIntPtr(INT32_MAX),
+                         VstIntPtr(INT32_MIN), VstIntPtr(16384)}) {
+    plugin->suspend();
+    plugin->dispatch(effSetBlockSize, 0, size);
+    plugin->resume();
+    // Hosts announce one size and send another.
+    plugin->process(b.inputs, b.outputs, kSmallBlock);
+    ASSERT_EQ(firstNonFinite(b, kSmallBlock), -1) << size;
+  }
+}
+
+// A host that scans plug-ins while a session plays loads the same file a second time and unloads
+// it again: the instances of the first load go on undisturbed.
+TEST(LifecycleScan, SecondLoadOfTheSameFileComesAndGoes) {
+  std::string error;
+  auto first = PluginLibrary::open(pluginPath(), &error);
+  ASSERT_TRUE(first) << error;
+  Host host;
+  auto playing = Plugin::create(first, host, &error);
+  ASSERT_TRUE(playing) << error;
+  StereoBuffers b(kSmallBlock);
+  Rng rng(3);
+  for (int round = 0; round < 20; ++round) {
+    auto second = PluginLibrary::open(pluginPath(), &error);
+    ASSERT_TRUE(second) << error;
+    Host scanner;
+    auto scanned = Plugin::create(second, scanner, &error);
+    ASSERT_TRUE(scanned) << error;
+    EXPECT_EQ(scanned->effectName(), "Brickhut Reverb");
+    scanned.reset();
+    second.reset();
+    fillNoise(b, rng);
+    playing->process(b.inputs, b.outputs, kSmallBlock);
+    ASSERT_EQ(firstNonFinite(b, kSmallBlock), -1);
+  }
+  EXPECT_EQ(playing->programName(), "Brickhut Reverb");
+}
