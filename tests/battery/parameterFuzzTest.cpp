@@ -108,3 +108,50 @@ TEST_F(ParameterMix, IndicesOutsideTheSixChangeNothing) {
     }
   EXPECT_EQ(plugin->getChunk(false), before);
 }
+
+// What the parameter fuzz found: a huge Depth (or Mic Level) made the gains overflow, so finite
+// input gave infinite or NaN output. Huge settings must stay finite, and settings within a
+// thousand times the travel must still follow the Depth law exactly.
+class HugeSetting : public BatteryTest,
+                    public ::testing::WithParamInterface<std::tuple<float, float, float>> {};
+
+TEST_P(HugeSetting, FiniteInputGivesFiniteOutput) {
+  const float depth = std::get<0>(GetParam()), mic = std::get<1>(GetParam()),
+              input = std::get<2>(GetParam());
+  plugin->setParameter(kInput, input);
+  plugin->setParameter(kMicLevel, mic);
+  plugin->setParameter(kDepth, depth);
+  plugin->setParameter(kRepeat, 1.0f);
+  StereoBuffers b(4096);
+  Rng rng(99);
+  fillNoise(b, rng);
+  processAll(*plugin, b, 512);
+  EXPECT_EQ(firstNonFinite(b, b.frames()), -1)
+      << "Depth " << depth << ", Mic Level " << mic << ", input " << input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Found, HugeSetting,
+    ::testing::Combine(::testing::Values(1e30f, -1e30f, FLT_MAX, -FLT_MAX, 1e10f, 0.5f),
+                       ::testing::Values(0.0f, 1.0f, 1e30f, -1e30f, FLT_MAX, -FLT_MAX),
+                       ::testing::Values(0.0f, 1.0f)));
+
+class DepthLaw : public BatteryTest, public ::testing::WithParamInterface<float> {};
+
+// The first frame after an impulse is the dry path alone: (1 - t * t) * 0.8 with Line input.
+TEST_P(DepthLaw, HoldsFarOutsideTheRange) {
+  const float normalised = GetParam();
+  plugin->setParameter(kInput, 1.0f);
+  plugin->setParameter(kDepth, normalised);
+  StereoBuffers b(16);
+  b.in[0][0] = b.in[1][0] = 1.0f;
+  plugin->process(b.inputs, b.outputs, 16);
+  const float percent = 0.0f + (60.0f - 0.0f) * normalised;
+  const float t = percent * 0.01f;
+  const float dry = 1.0f - t * t;
+  EXPECT_EQ(b.out[0][0], dry * 0.8f) << normalised;
+  EXPECT_EQ(b.out[1][0], dry * 0.8f) << normalised;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearAndFar, DepthLaw,
+                         ::testing::Values(-1.0f, -0.5f, 1.2f, 2.0f, 10.0f, -10.0f, 100.0f, 1000.0f));
