@@ -61,6 +61,13 @@ BH_ALWAYS_INLINE float softClip(float v) {
   return clampToUnitRange(c);
 }
 
+// Huge settings (a chunk may hold any float) would make the gains overflow and the output
+// non-finite; values in any reasonable range pass unchanged. Not-a-number reads as 0.
+float heldWithinLimit(float v) {
+  if (!(v == v)) return 0.0f;
+  return std::fmin(std::fmax(v, -echoVoice::settingLimit), echoVoice::settingLimit);
+}
+
 dspRates ratesAt(float rate) {
   dspRates r;
   r.set(rate);
@@ -142,7 +149,7 @@ void echoVoice::setSampleRate(float rate) {
 }
 
 void echoVoice::setMicLevel(float level) {
-  micLevel.store(level, relaxed);
+  micLevel.store(heldWithinLimit(level), relaxed);
   settingsChanged();
 }
 
@@ -157,7 +164,7 @@ void echoVoice::setRepeat(float amount) {
 }
 
 void echoVoice::setDepth(float percent) {
-  const float t = percent * 0.01f;
+  const float t = heldWithinLimit(percent * 0.01f);
   dryGain.store(1.0f - t * t, relaxed);
   wetGain.store(1.0f - (t - 1.0f) * (t - 1.0f), relaxed);
   settingsChanged();

@@ -22,6 +22,9 @@ class echoVoice {
   static constexpr std::uint32_t baseLineLength = 14400;
   // Rate up to which the longest delay keeps its true time; memory for it is taken up front.
   static constexpr float highestTrueRate = 192000.0f;
+  // Mic Level and the Depth fraction are held within this magnitude: far beyond any setting a
+  // host or chunk means, yet small enough that no gain or mix can overflow for audio input.
+  static constexpr float settingLimit = 1.0e6f;
 
   // Host thread, at the effect's construction. Takes all the memory the audio path will use.
   echoVoice();

@@ -150,6 +150,32 @@ TEST(echoVoice, DepthZeroGivesTheScaledInputAlone) {
   }
 }
 
+TEST(echoVoice, HugeSettingsKeepTheOutputFinite) {
+  const float huge[] = {1e30f, -1e30f, 3.4e38f, -3.4e38f, 1e7f, std::numeric_limits<float>::quiet_NaN()};
+  for (float value : huge) {
+    for (int selector : {mic, line}) {
+      auto v = voiceWith(selector, 1.0f);
+      v->setDepth(value);
+      v->setMicLevel(value);
+      v->setRepeat(value);
+      block b(4096, 7, 1.0f);
+      b.run(*v);
+      for (std::size_t i = 0; i < b.out0.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(b.out0[i]) && std::isfinite(b.out1[i])) << value << " at " << i;
+      }
+    }
+  }
+  // Settings within the limit are taken exactly as given.
+  auto v = voiceWith(line, 0.0f, 72.0f);
+  const float near = 72.0f * 0.01f;
+  EXPECT_EQ(v->getDryGain(), 1.0f - near * near);
+  v->setDepth(-5e7f);
+  const float far = -5e7f * 0.01f;
+  EXPECT_EQ(v->getDryGain(), 1.0f - far * far);
+  v->setDepth(-5e9f);
+  EXPECT_EQ(v->getDryGain(), 1.0f - echoVoice::settingLimit * echoVoice::settingLimit);
+}
+
 TEST(echoVoice, OneInputFeedsBothVoicesWhichDifferOnlyByTheLongerRightLine) {
   auto mono = voiceWith(mic, 0.4f);
   auto dual = voiceWith(mic, 0.4f);
