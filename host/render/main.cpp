@@ -251,6 +251,8 @@ void writeOutput(const std::string& path, const std::vector<float>& frames, doub
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
   if (!file) throw Failure{"cannot write " + path + ": " + sf_strerror(nullptr)};
+  // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const auto count = static_cast<sf_count_t>(frames.size() / 2);
   const bool ok = sf_writef_float(file, frames.data(), count) == count;
   if (sf_close(file) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
