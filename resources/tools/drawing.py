@@ -8,7 +8,9 @@ SANS = "DejaVu Sans"
 SANS_CONDENSED = "DejaVu Sans Condensed"
 SERIF = "DejaVu Serif"
 
-INK_DARK = (0.09, 0.09, 0.10)
+# Neutral on purpose: the sliders' pictures hold no colour, so they can be
+# stored as gray (see pngwrite).
+INK_DARK = (0.09, 0.09, 0.09)
 INK_CREAM = (0.94, 0.91, 0.82)
 
 

@@ -4,7 +4,8 @@
     /usr/bin/python3 resources/tools/make_bitmaps.py [--preview out.png]
 
 Needs only Debian's python3-cairo. Every random source has a fixed seed, so
-a rerun writes the same files. Each film-strip frame starts as an exact
+a rerun writes the same files. The PNGs are written by pngwrite, which packs
+them for the decoder's speed at the editor's first open. Each film-strip frame starts as an exact
 copy of the background under its control, so the controls blend with the
 panel wherever the host draws them.
 """
@@ -23,6 +24,7 @@ sys.path.insert(0, HERE)
 import layout as L  # noqa: E402
 from drawing import INK_CREAM, SANS, SERIF, set_font  # noqa: E402
 from panel import draw_bottom_strip, render_panel  # noqa: E402
+from pngwrite import write_png  # noqa: E402
 from parts import (draw_cables_frame, draw_power_frame,  # noqa: E402
                    draw_slider_cap)
 from textures import (box_blur, crop, new_surface, rounded_rect,  # noqa: E402
@@ -163,7 +165,7 @@ def about_screen(panel, shown):
 
 def write(surf, name):
     path = os.path.join(OUT_DIR, name)
-    surf.write_to_png(path)
+    write_png(surf, path)
     print("wrote", path, surf.get_width(), "x", surf.get_height())
 
 

@@ -9,7 +9,8 @@ import layout as L
 from drawing import (INK_CREAM, INK_DARK, SANS, SANS_CONDENSED, SERIF,
                      chrome_gradient, circle, printed_text, screw, set_font,
                      text_width)
-from textures import new_surface, paint_noise, rounded_rect, soft_shadow
+from textures import (add_streaks, new_surface, paint_noise, rounded_rect,
+                      separable_gray_surface, smoothed_noise, soft_shadow)
 from wood import draw_table
 
 ENAMEL = (0.11, 0.31, 0.30)
@@ -108,6 +109,55 @@ def _plate_shape(ctx):
     rounded_rect(ctx, x0, y0, x1, y1, 5)
 
 
+def _plate_texture():
+    """Brushed aluminium under a soft box light, in neutral gray.
+
+    The sliders' film strips are cut from this plate, and the editor
+    inflates all 36 frames of each the first time it opens. Gray keeps a
+    frame within deflate's reach of the one before, and brushing that runs
+    down the plate, along the slots, keeps the rows alike: a column table
+    (hairlines, bands, the sheen of the light box) plus a row table (the
+    light falling off, in whole levels), with short strokes over it. The
+    plate's share of the photo's fall-off is in the tables too."""
+    x0, y0, x1, y1 = L.PLATE
+    w, h = x1 - x0, y1 - y0
+    rnd = random.Random(301)
+
+    def sheen(t):
+        # Two soft reflections of the light box, brightest left of centre.
+        stops = ((0.0, 0.0), (0.3, 1.0), (0.42, 0.12), (0.75, 0.62),
+                 (1.0, 0.0))
+        for (ta, va), (tb, vb) in zip(stops, stops[1:]):
+            if t <= tb:
+                u = (t - ta) / (tb - ta)
+                u = u * u * (3 - 2 * u)
+                return va + (vb - va) * u
+        return 0.0
+
+    # Brushing: independent hairlines, a few pixels of bunching, wider
+    # bands where the brush pressed harder, and the odd deeper scratch.
+    fine = [rnd.uniform(-1.0, 1.0) for _ in range(w)]
+    bunch = smoothed_noise(rnd, w, 1, passes=1)
+    band = smoothed_noise(rnd, w, 6, passes=2)
+    xs = []
+    for x in range(w):
+        t = x / (w - 1)
+        centre = (x + x0 - 240) / 230.0
+        v = (208 - 34 * t + 24 * sheen(t) - 9 * centre * centre
+             + 8.0 * fine[x] + 5.0 * bunch[x] + 6.0 * band[x])
+        if rnd.random() < 0.06:
+            v += rnd.choice((-1, 1)) * rnd.uniform(5, 10)
+        xs.append(v)
+    ys = []
+    for y in range(h):
+        t = y / (h - 1)
+        centre = (y + y0 - 200) / 150.0
+        ys.append(-14 * t - 6 * centre * centre)
+    plate = separable_gray_surface(xs, ys)
+    add_streaks(plate, rnd, 1400, (12, 90), (2.5, 7.0))
+    return plate
+
+
 def _draw_plate(ctx):
     w, h = L.WIDTH, L.HEIGHT
     x0, y0, x1, y1 = L.PLATE
@@ -115,24 +165,7 @@ def _draw_plate(ctx):
     ctx.save()
     _plate_shape(ctx)
     ctx.clip()
-    g = cairo.LinearGradient(x0, y0, x1, y1)
-    g.add_color_stop_rgb(0, 0.84, 0.84, 0.83)
-    g.add_color_stop_rgb(0.5, 0.74, 0.75, 0.75)
-    g.add_color_stop_rgb(1, 0.62, 0.63, 0.63)
-    ctx.set_source(g)
-    ctx.paint()
-    # Brushing: long horizontal strokes at several scales.
-    paint_noise(ctx, w, h, 301, 140, 1, 0.55)
-    paint_noise(ctx, w, h, 302, 24, 1, 0.45)
-    paint_noise(ctx, w, h, 303, 3, 1, 0.22)
-    # Anisotropic sheen of brushed metal under a soft box light.
-    g = cairo.LinearGradient(x0, 0, x1, 0)
-    g.add_color_stop_rgba(0, 1, 1, 1, 0.0)
-    g.add_color_stop_rgba(0.3, 1, 1, 1, 0.16)
-    g.add_color_stop_rgba(0.42, 1, 1, 1, 0.02)
-    g.add_color_stop_rgba(0.75, 1, 1, 1, 0.10)
-    g.add_color_stop_rgba(1, 1, 1, 1, 0.0)
-    ctx.set_source(g)
+    ctx.set_source_surface(_plate_texture(), x0, y0)
     ctx.paint()
     ctx.restore()
     # Machined edge: lit chamfer on top and left, dark on bottom and right.
@@ -473,8 +506,16 @@ def _photo_falloff(ctx):
     g = cairo.RadialGradient(230, 170, 120, 250, 200, 360)
     g.add_color_stop_rgba(0, 0, 0, 0, 0.0)
     g.add_color_stop_rgba(1, 0.05, 0.02, 0.0, 0.30)
+    ctx.save()
+    # The face plate carries its own fall-off (see _plate_texture): a radial
+    # one over it would make every row of the sliders' pictures different.
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.rectangle(0, 0, L.WIDTH, L.HEIGHT)
+    _plate_shape(ctx)
+    ctx.clip()
     ctx.set_source(g)
     ctx.paint()
+    ctx.restore()
 
 
 def render_panel():

@@ -15,7 +15,8 @@ CAP_HALF_H = 11.0
 
 
 def draw_slider_cap(ctx, cx, cy):
-    """A black fader cap with a white index line across its middle."""
+    """A black fader cap with a white index line across its middle, all in
+    neutral grays like the plate under it."""
     x0, x1 = cx - CAP_HALF_W, cx + CAP_HALF_W
     y0, y1 = cy - CAP_HALF_H, cy + CAP_HALF_H
     # Layered shadow, soft and offset away from the light.
@@ -28,8 +29,8 @@ def draw_slider_cap(ctx, cx, cy):
     # Sides of the cap.
     rounded_rect(ctx, x0, y0, x1, y1 + 2, 3.5)
     g = cairo.LinearGradient(0, y0, 0, y1 + 2)
-    g.add_color_stop_rgb(0, 0.30, 0.30, 0.31)
-    g.add_color_stop_rgb(0.2, 0.14, 0.14, 0.15)
+    g.add_color_stop_rgb(0, 0.30, 0.30, 0.30)
+    g.add_color_stop_rgb(0.2, 0.14, 0.14, 0.14)
     g.add_color_stop_rgb(1, 0.03, 0.03, 0.03)
     ctx.set_source(g)
     ctx.fill()
@@ -38,8 +39,8 @@ def draw_slider_cap(ctx, cx, cy):
     rounded_rect(ctx, x0 + 2, y0 + 1.5, x1 - 2, y1 - 1.5, 2.5)
     ctx.clip()
     g = cairo.LinearGradient(x0, y0, x1, y1)
-    g.add_color_stop_rgb(0, 0.27, 0.27, 0.28)
-    g.add_color_stop_rgb(1, 0.09, 0.09, 0.10)
+    g.add_color_stop_rgb(0, 0.27, 0.27, 0.27)
+    g.add_color_stop_rgb(1, 0.09, 0.09, 0.09)
     ctx.set_source(g)
     ctx.paint()
     y = y0 + 2.5
@@ -54,7 +55,7 @@ def draw_slider_cap(ctx, cx, cy):
         y += 2.6
     # Index line.
     ctx.rectangle(x0 + 2, cy - 1.0, x1 - x0 - 4, 2.0)
-    ctx.set_source_rgb(0.95, 0.94, 0.90)
+    ctx.set_source_rgb(0.94, 0.94, 0.94)
     ctx.fill()
     # Satin highlight near the top edge.
     g = cairo.LinearGradient(0, y0, 0, cy)

@@ -145,3 +145,73 @@ def stack_frames(frames):
         c.fill()
     strip.flush()
     return strip
+
+
+def separable_gray_surface(xs, ys):
+    """An opaque gray surface whose pixel at x, y is round(xs[x]) +
+    round(ys[y]) (gray levels). Two rows differ by the same step in every
+    column, so wherever ys is constant, and under whatever stands still on
+    the surface, a row repeats the one above it."""
+    cols = [round(v) for v in xs]
+    rows = [round(v) for v in ys]
+    if min(cols) + min(rows) < 0 or max(cols) + max(rows) > 255:
+        raise ValueError("separable texture would clip")
+    w, h = len(cols), len(rows)
+    surf = new_surface(w, h)
+    stride = surf.get_stride()
+    data = surf.get_data()
+    line = bytearray(stride)
+    line[3:4 * w:4] = b"\xff" * w
+    for y in range(h):
+        levels = bytes(v + rows[y] for v in cols)
+        line[0:4 * w:4] = levels
+        line[1:4 * w:4] = levels
+        line[2:4 * w:4] = levels
+        data[y * stride:(y + 1) * stride] = bytes(line)
+    surf.mark_dirty()
+    return surf
+
+
+def smoothed_noise(rnd, n, radius, passes=2):
+    """n values of zero-mean noise in [-1, 1], box-smoothed passes times
+    over 2 * radius + 1 values."""
+    v = [rnd.uniform(-1.0, 1.0) for _ in range(n + 2 * radius)]
+    for _ in range(passes):
+        win = 2 * radius + 1
+        out = []
+        s = sum(v[:win])
+        for i in range(len(v) - win + 1):
+            out.append(s / win)
+            if i + win < len(v):
+                s += v[i + win] - v[i]
+        v = [out[0]] * radius + out + [out[-1]] * radius
+    peak = max(abs(t) for t in v) or 1.0
+    return [t / peak for t in v[radius:radius + n]]
+
+
+def add_streaks(surf, rnd, count, length, amplitude):
+    """Lighten or darken count short vertical runs of an opaque gray
+    surface by up to amplitude levels, fading in and out at their ends:
+    brush strokes of finite length over an otherwise even brushing. Each
+    run touches one column, so the rows around it stay alike."""
+    surf.flush()
+    w, h, stride = surf.get_width(), surf.get_height(), surf.get_stride()
+    data = surf.get_data()
+    for _ in range(count):
+        x = rnd.randrange(w)
+        n = rnd.randint(*length)
+        top = rnd.randrange(-n // 2, h)
+        peak = rnd.choice((-1, 1)) * rnd.uniform(*amplitude)
+        fade = max(2, n // 4)
+        for i in range(n):
+            y = top + i
+            if not 0 <= y < h:
+                continue
+            ramp = min(1.0, (i + 1) / fade, (n - i) / fade)
+            d = int(round(peak * ramp))
+            if d == 0:
+                continue
+            at = y * stride + 4 * x
+            v = max(0, min(255, data[at] + d))
+            data[at:at + 3] = bytes((v, v, v))
+    surf.mark_dirty()
