@@ -29,18 +29,13 @@ constexpr int kDelayTag = 1;
 constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
 constexpr int kDelayBitmap = 10002;
 
-XvfbServer& server() {
-  static XvfbServer instance;
-  return instance;
-}
-
 class EditorX11Test : public PluginTest {
  protected:
   // One connection for the whole suite: an X server started without -noreset resets, refusing
   // connections for a moment, whenever its last client leaves, which would happen between tests.
   static void SetUpTestSuite() {
     std::string error;
-    if (server().ensureDisplay(error)) display_ = XOpenDisplay(nullptr);
+    if (sharedXvfbServer().ensureDisplay(error)) display_ = XOpenDisplay(nullptr);
   }
   static void TearDownTestSuite() {
     if (display_) XCloseDisplay(display_);

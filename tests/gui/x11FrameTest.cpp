@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <dirent.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,25 +24,11 @@ constexpr int kWaitMs = 5000;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 const CRect kViewRect(55, 130, 142, 291);
 
-XvfbServer& server() {
-  static XvfbServer instance;
-  return instance;
-}
-
-int openFileCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
-
 class X11FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(server().ensureDisplay(error)) << error;
+    ASSERT_TRUE(sharedXvfbServer().ensureDisplay(error)) << error;
     host = XOpenDisplay(nullptr);
     ASSERT_NE(host, nullptr);
     int eventBase, errorBase, major, minor;

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -32,27 +31,13 @@ constexpr int kWaitMs = 5000;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 
-XvfbServer& server() {
-  static XvfbServer instance;
-  return instance;
-}
-
 void* handleOf(Window window) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
-
-int openFileCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
 
 class X11WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(server().ensureDisplay(error)) << error;
+    ASSERT_TRUE(sharedXvfbServer().ensureDisplay(error)) << error;
     host_ = XOpenDisplay(nullptr);
     ASSERT_NE(host_, nullptr);
     int eventBase, errorBase, major, minor;

@@ -1,5 +1,7 @@
 #include "tests/gui_native/xvfbServer.h"
 
+#include <dirent.h>
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -103,4 +105,18 @@ bool XvfbServer::start(std::string& error) {
   if (canOpen(nullptr)) return true;
   error = "Xvfb started on " + name + " but cannot be opened";
   return false;
+}
+
+XvfbServer& sharedXvfbServer() {
+  static XvfbServer instance;
+  return instance;
+}
+
+int openFileCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
 }

@@ -21,3 +21,10 @@ class XvfbServer {
 
   pid_t pid_ = -1;
 };
+
+// The one server every X11 test in this process shares (the pointer and focus are the server's).
+XvfbServer& sharedXvfbServer();
+
+// How many file descriptors this process has open: a window that closes must give its
+// display connection back.
+int openFileCount();
