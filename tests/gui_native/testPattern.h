@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 constexpr int kEditorWidth = 500;
 constexpr int kEditorHeight = 402;
+// Windows read back without their alpha.
+constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 
 inline std::uint32_t patternPixel(int x, int y) {
   const std::uint32_t red = static_cast<std::uint32_t>(x * 7 + y) & 0xFF;
@@ -21,4 +25,22 @@ inline std::vector<std::uint32_t> makePattern(int width, int height) {
     for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(y) * width + x] = patternPixel(x, y);
   }
   return pixels;
+}
+
+// Counts the pixels of a window read back (kEditorWidth x kEditorHeight, RGB) that differ from
+// expected(x, y); the first one is described in where.
+inline int countMismatches(const std::vector<std::uint32_t>& shown,
+                           const std::function<std::uint32_t(int, int)>& expected, std::string& where) {
+  int wrong = 0;
+  for (int y = 0; y < kEditorHeight; ++y) {
+    for (int x = 0; x < kEditorWidth; ++x) {
+      const std::uint32_t want = expected(x, y) & kRgbMask;
+      const std::uint32_t got = shown[static_cast<std::size_t>(y) * kEditorWidth + x];
+      if (got != want && wrong++ == 0) {
+        where = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " + std::to_string(got) +
+                ", want " + std::to_string(want);
+      }
+    }
+  }
+  return wrong;
 }

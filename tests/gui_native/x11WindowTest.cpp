@@ -28,7 +28,6 @@ constexpr int kParentY = 30;
 constexpr int kParentWidth = 620;
 constexpr int kParentHeight = 460;
 constexpr int kWaitMs = 5000;
-constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 
 void* handleOf(Window window) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
@@ -144,18 +143,7 @@ class X11WindowTest : public ::testing::Test {
       where = "XGetImage failed";
       return kEditorWidth * kEditorHeight;
     }
-    int wrong = 0;
-    for (int y = 0; y < kEditorHeight; ++y) {
-      for (int x = 0; x < kEditorWidth; ++x) {
-        const std::uint32_t want = expected(x, y) & kRgbMask;
-        const std::uint32_t got = shown[static_cast<std::size_t>(y) * kEditorWidth + x];
-        if (got != want && wrong++ == 0) {
-          where = "(" + std::to_string(x) + ", " + std::to_string(y) + "): got " +
-                  std::to_string(got) + ", want " + std::to_string(want);
-        }
-      }
-    }
-    return wrong;
+    return countMismatches(shown, expected, where);
   }
 
   void expectShown(const std::function<std::uint32_t(int, int)>& expected) {
