@@ -8,7 +8,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
 }
 
 AEffGUIEditor::~AEffGUIEditor() {
-  delete frame;
+  if (frame) frame->forget();
   frame = nullptr;
 }
 
@@ -26,7 +26,9 @@ bool AEffGUIEditor::open(void* ptr) {
 void AEffGUIEditor::close() {
   CFrame* closing = frame;
   frame = nullptr;
-  delete closing;
+  // Freed now, or, when the host closes from inside the frame's own input or idle (its callback
+  // during a gesture), as soon as that returns.
+  if (closing) closing->forget();
   AEffEditor::close();
 }
 

@@ -118,6 +118,8 @@ void CFrame::invalidRect(const CRect& rect) {
 }
 
 void CFrame::idle() {
+  // The window's events may reach a host that closes the editor from its callback.
+  HeldView self(this);
   if (window) window->pumpEvents();
   region.clear();
   if (CView::isDirty()) region.add(size);
@@ -217,6 +219,7 @@ void CFrame::releaseMouseTarget() {
 }
 
 CMouseEventResult CFrame::onMouseDown(const CPoint& where, std::int32_t buttons) {
+  HeldView self(this);
   lastMouse = where;
   // A press while another is followed (a second button) starts over.
   releaseMouseTarget();
@@ -237,6 +240,7 @@ CMouseEventResult CFrame::onMouseDown(const CPoint& where, std::int32_t buttons)
 }
 
 CMouseEventResult CFrame::onMouseMoved(const CPoint& where, std::int32_t buttons) {
+  HeldView self(this);
   lastMouse = where;
   if (!mouseTarget) return kMouseEventNotHandled;
   HeldView hold(mouseTarget);
@@ -244,6 +248,7 @@ CMouseEventResult CFrame::onMouseMoved(const CPoint& where, std::int32_t buttons
 }
 
 CMouseEventResult CFrame::onMouseUp(const CPoint& where, std::int32_t buttons) {
+  HeldView self(this);
   lastMouse = where;
   if (!mouseTarget) return kMouseEventNotHandled;
   CView* target = mouseTarget;
@@ -254,6 +259,7 @@ CMouseEventResult CFrame::onMouseUp(const CPoint& where, std::int32_t buttons) {
 }
 
 bool CFrame::onWheel(const CPoint& where, float distance, std::int32_t buttons) {
+  HeldView self(this);
   lastMouse = where;
   CView* target = modalView ? modalView : viewAt(where);
   if (!target) return false;
@@ -263,12 +269,14 @@ bool CFrame::onWheel(const CPoint& where, float distance, std::int32_t buttons) 
 
 bool CFrame::onKeyDown(const VstKeyCode& key) {
   if (!focusView) return false;
+  HeldView self(this);
   HeldView hold(focusView);
   return focusView->onKeyDown(key);
 }
 
 bool CFrame::onKeyUp(const VstKeyCode& key) {
   if (!focusView) return false;
+  HeldView self(this);
   HeldView hold(focusView);
   return focusView->onKeyUp(key);
 }

@@ -18,6 +18,10 @@ class CFrame : public CView {
  public:
   // GUI thread. Makes the window: a child of parentWindow (HWND or X11 Window id), or an offscreen
   // surface when it is null. editor hears the begin and end of gestures and may be null.
+  // Reference counted like its views: the owner gives its reference back with forget(). Idle and
+  // every input call hold a reference of their own while they run, so an owner that lets go from
+  // inside them (a host that closes the editor from its callback in mid-gesture) frees the frame
+  // only once they have returned.
   CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
   // GUI thread. Closes the window and gives back the reference to every view and the background.
   ~CFrame() override;

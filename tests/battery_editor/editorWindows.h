@@ -1,0 +1,60 @@
+// The window system an editor battery program runs its editors in: the offscreen surface (a null
+// parent, driven through the offscreen probe), X11 windows under Xvfb or Win32 windows under Wine,
+// each with a parent window of the host's own per instance slot. Every program links exactly one
+// implementation of editorWindows(); the cases in editorLifecycleCases.cpp run against whichever.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/testHost.h"
+
+namespace editorBattery {
+
+constexpr int kSlots = 8;  // instances with an editor open at once
+constexpr int kEditorWidth = 500;
+constexpr int kEditorHeight = 402;
+
+// A rectangle of editor pixels, right and bottom exclusive.
+struct area {
+  int left, top, right, bottom;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  int centerX() const { return (left + right) / 2; }
+  int centerY() const { return (top + bottom) / 2; }
+};
+
+class EditorWindows {
+ public:
+  virtual ~EditorWindows() = default;
+  virtual const char* name() const = 0;
+
+  // Test-program thread, once per suite: the display and the host's parent windows. False, with
+  // the reason, when this window system cannot run here.
+  virtual bool prepare(std::string& why) = 0;
+  // The effEditOpen pointer for the instance in slot (null offscreen).
+  virtual void* parentFor(int slot) = 0;
+  // The editor in slot just opened (effEditOpen answered 1): it has a window (or probe) now.
+  virtual ::testing::AssertionResult isOpenIn(int slot, Plugin& plugin) = 0;
+  // After effEditClose: nothing of the editor is left in the slot's parent (or probe).
+  virtual ::testing::AssertionResult isClosedIn(int slot, Plugin& plugin) = 0;
+  // One turn of the host's event loop (messages, server round trip); no editor idle.
+  virtual void pump() = 0;
+  // The editor's pixels in r as the window shows them, 0x00RRGGBB row by row; false if unreadable.
+  virtual bool readPixels(int slot, Plugin& plugin, const area& r, std::vector<std::uint32_t>& out) = 0;
+  // Left-button pointer input at editor pixels, as the window system delivers it: offscreen at
+  // once, windowed at the next pump and idle. modifiers: MouseFlags bits besides the button.
+  virtual void press(int slot, Plugin& plugin, int x, int y, std::int32_t modifiers = 0) = 0;
+  virtual void move(int slot, Plugin& plugin, int x, int y) = 0;
+  virtual void release(int slot, Plugin& plugin, int x, int y) = 0;
+  // Whether input given with press/move/release needs pump and idle to arrive.
+  virtual bool inputIsQueued() const = 0;
+};
+
+// The program's window system.
+EditorWindows& editorWindows();
+
+}  // namespace editorBattery
