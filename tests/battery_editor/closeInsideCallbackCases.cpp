@@ -56,10 +56,9 @@ TEST_P(EditorClosedInsideCallback, ClosesCleanlyAndOpensAgain) {
     windows().move(0, *plugin, x, y - i * kDragStepPixels);
     idleUntil(*plugin, [&] { return hasClosed() || static_cast<int>(closing.callsOf(audioMasterAutomate).size()) >= i; });
   }
-  if (!hasClosed()) {
-    windows().release(0, *plugin, x, y - kDragSteps * kDragStepPixels);
-    idleUntil(*plugin, hasClosed);
-  }
+  // Released in any case: a real pointer's button must not stay down for the next case.
+  windows().release(0, *plugin, x, y - kDragSteps * kDragStepPixels);
+  idleUntil(*plugin, [&] { return hasClosed() && windows().isClosedIn(0, *plugin); });
   closing.setHook(nullptr);
   ASSERT_EQ(closedInside, 1) << "the gesture never reached the callback";
   // Further idles and input find no editor.

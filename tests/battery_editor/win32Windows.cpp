@@ -1,0 +1,145 @@
+// Win32 windows (Windows, or Wine with an X display): one top-level host window with a container
+// child per slot, all kept for the whole program (Wine without a window manager takes about two
+// seconds to destroy a visible top-level window); mouse messages posted to the editor's window and
+// delivered by the host's message loop; pixels read back through WM_PRINTCLIENT, which answers with
+// what the window shows whether or not another slot's editor covers it on the screen.
+#include "tests/battery_editor/editorWindows.h"
+
+#include <windows.h>
+
+namespace editorBattery {
+namespace {
+
+constexpr const char* kHostClass = "BrickhutEditorBatteryHost";
+constexpr int kHostWidth = 560;
+constexpr int kHostHeight = 480;
+constexpr std::int32_t kShiftFlag = 1 << 4;
+constexpr std::int32_t kControlFlag = 1 << 5;
+
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+class Win32Windows final : public EditorWindows {
+ public:
+  const char* name() const override { return "Win32"; }
+
+  bool prepare(std::string& why) override {
+    char display[256];
+    if (underWine() && GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0) {
+      why = "Wine needs an X display: run under scripts/with-wine.sh";
+      return false;
+    }
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = &DefWindowProcA;
+    description.hInstance = GetModuleHandleA(nullptr);
+    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    description.lpszClassName = kHostClass;
+    RegisterClassExA(&description);
+    topLevel = CreateWindowExA(0, kHostClass, "Brickhut editor battery", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                               kHostWidth, kHostHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!topLevel) {
+      why = "no top-level window";
+      return false;
+    }
+    ShowWindow(topLevel, SW_SHOWNORMAL);
+    UpdateWindow(topLevel);
+    for (int s = 0; s < kSlots; ++s) {
+      containers[s] = CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4 * s, 4 * s,
+                                      kEditorWidth, kEditorHeight, topLevel, nullptr, GetModuleHandleA(nullptr),
+                                      nullptr);
+      if (!containers[s]) {
+        why = "no container window";
+        return false;
+      }
+    }
+    pump();
+    return true;
+  }
+
+  void* parentFor(int slot) override { return containers[slot]; }
+
+  ::testing::AssertionResult isOpenIn(int slot, Plugin&) override {
+    if (!GetWindow(containers[slot], GW_CHILD)) return ::testing::AssertionFailure() << "open, but no child window";
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult isClosedIn(int slot, Plugin&) override {
+    pump();
+    if (GetWindow(containers[slot], GW_CHILD))
+      return ::testing::AssertionFailure() << "closed, but the editor's window is still there";
+    return ::testing::AssertionSuccess();
+  }
+
+  void pump() override {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+
+  bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+    HWND editor = GetWindow(containers[slot], GW_CHILD);
+    if (!editor) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kEditorWidth;
+    info.bmiHeader.biHeight = -kEditorHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool read = false;
+    if (memory && bitmap && bits) {
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      SendMessageA(editor, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+      GdiFlush();
+      const auto* words = static_cast<const std::uint32_t*>(bits);
+      out.clear();
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+          out.push_back(words[static_cast<std::size_t>(y) * kEditorWidth + x] & 0xFFFFFFu);
+      SelectObject(memory, old);
+      read = true;
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    return read;
+  }
+
+  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers) override {
+    keys = 0;
+    if (modifiers & kControlFlag) keys |= MK_CONTROL;
+    if (modifiers & kShiftFlag) keys |= MK_SHIFT;
+    post(slot, WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y);
+  }
+  void move(int slot, Plugin&, int x, int y) override { post(slot, WM_MOUSEMOVE, MK_LBUTTON | keys, x, y); }
+  void release(int slot, Plugin&, int x, int y) override {
+    post(slot, WM_LBUTTONUP, keys, x, y);
+    keys = 0;
+  }
+  bool inputIsQueued() const override { return true; }
+
+ private:
+  void post(int slot, UINT message, WPARAM wParam, int x, int y) {
+    if (HWND editor = GetWindow(containers[slot], GW_CHILD)) PostMessageA(editor, message, wParam, MAKELPARAM(x, y));
+  }
+
+  HWND topLevel = nullptr;
+  HWND containers[kSlots] = {};
+  WPARAM keys = 0;
+};
+
+}  // namespace
+
+EditorWindows& editorWindows() {
+  static Win32Windows windows;
+  return windows;
+}
+
+}  // namespace editorBattery

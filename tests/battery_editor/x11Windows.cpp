@@ -1,0 +1,196 @@
+// X11 windows: a private Xvfb (or DISPLAY), one mapped override-redirect parent per slot kept for
+// the whole program, pointer and keys through XTest, pixels read back from the server.
+#include <chrono>
+#include <thread>
+
+#include "tests/battery_editor/editorWindows.h"
+#include "tests/gui_native/xvfbServer.h"
+
+// Last: Xlib's macros would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace editorBattery {
+namespace {
+
+constexpr int kParentWidth = 520;
+constexpr int kParentHeight = 420;
+constexpr int kMapWaitMs = 5000;
+constexpr std::int32_t kShiftFlag = 1 << 4;
+constexpr std::int32_t kControlFlag = 1 << 5;
+
+class X11Windows final : public EditorWindows {
+ public:
+  // The server object first, so that it outlives this one at exit.
+  X11Windows() { (void)sharedXvfbServer(); }
+  ~X11Windows() override {
+    if (!display) return;
+    for (Window parent : parents)
+      if (parent) XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+  }
+
+  const char* name() const override { return "X11"; }
+
+  bool prepare(std::string& why) override {
+    if (!sharedXvfbServer().ensureDisplay(why)) return false;
+    // One connection for the program: a server that resets when its last client leaves would
+    // refuse connections between two cases.
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+      why = "cannot open the X display";
+      return false;
+    }
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+      why = "the X server has no XTest extension";
+      return false;
+    }
+    const int screen = DefaultScreen(display);
+    for (int s = 0; s < kSlots; ++s) {
+      XSetWindowAttributes attributes{};
+      attributes.override_redirect = True;
+      attributes.background_pixel = BlackPixel(display, screen);
+      parents[s] = XCreateWindow(display, RootWindow(display, screen), 10 + 60 * (s % 4), 10 + 40 * (s / 4),
+                                 kParentWidth, kParentHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &attributes);
+      XMapRaised(display, parents[s]);
+    }
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
+    for (Window parent : parents) {
+      while (!isViewable(parent)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          why = "the parent windows never became viewable";
+          return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return true;
+  }
+
+  void* parentFor(int slot) override {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parents[slot]));
+  }
+
+  ::testing::AssertionResult isOpenIn(int slot, Plugin&) override {
+    XSync(display, False);
+    const int count = childCount(slot);
+    if (count != 1) return ::testing::AssertionFailure() << "open, but the parent has " << count << " children";
+    const Window editor = editorOf(slot);
+    if (!isViewable(editor)) return ::testing::AssertionFailure() << "the editor's window is not viewable";
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult isClosedIn(int slot, Plugin&) override {
+    XSync(display, False);
+    const int count = childCount(slot);
+    if (count != 0) return ::testing::AssertionFailure() << "closed, but the parent has " << count << " children";
+    return ::testing::AssertionSuccess();
+  }
+
+  void pump() override { XSync(display, False); }
+
+  bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+    const Window editor = editorOf(slot);
+    if (!editor) return false;
+    // The parents overlap: the server keeps no pixels of a covered window. Raised, the editor is
+    // exposed and repaints at its next idle (the caller idles until the picture is right).
+    raise(slot);
+    XImage* image = XGetImage(display, editor, r.left, r.top, static_cast<unsigned>(r.width()),
+                              static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
+    if (!image) return false;
+    out.clear();
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return true;
+  }
+
+  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers) override {
+    raise(slot);
+    heldModifiers = modifiers;
+    if (modifiers & kControlFlag) key(XK_Control_L, true);
+    if (modifiers & kShiftFlag) key(XK_Shift_L, true);
+    pointerTo(slot, x, y);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+  }
+
+  void move(int slot, Plugin&, int x, int y) override { pointerTo(slot, x, y); }
+
+  void release(int slot, Plugin&, int x, int y) override {
+    pointerTo(slot, x, y);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (heldModifiers & kShiftFlag) key(XK_Shift_L, false);
+    if (heldModifiers & kControlFlag) key(XK_Control_L, false);
+    heldModifiers = 0;
+    XSync(display, False);
+  }
+
+  bool inputIsQueued() const override { return true; }
+
+ private:
+  void raise(int slot) {
+    if (slot == topSlot) return;
+    XRaiseWindow(display, parents[slot]);
+    XSync(display, False);
+    topSlot = slot;
+  }
+
+  bool isViewable(Window window) {
+    XWindowAttributes attributes;
+    return window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  int childCount(int slot) {
+    Window root, up;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parents[slot], &root, &up, &children, &count)) return -1;
+    if (children) XFree(children);
+    return static_cast<int>(count);
+  }
+
+  Window editorOf(int slot) {
+    Window root, up;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window editor = 0;
+    if (XQueryTree(display, parents[slot], &root, &up, &children, &count) && count > 0) editor = children[0];
+    if (children) XFree(children);
+    return editor;
+  }
+
+  // Editor pixels to the root window; the parent's own origin when the editor is already gone.
+  void pointerTo(int slot, int x, int y) {
+    Window from = editorOf(slot);
+    if (!from) from = parents[slot];
+    int rootX, rootY;
+    Window ignored;
+    XTranslateCoordinates(display, from, DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+  }
+
+  void key(KeySym keysym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+  }
+
+  Display* display = nullptr;
+  Window parents[kSlots] = {};
+  std::int32_t heldModifiers = 0;
+  int topSlot = kSlots - 1;  // mapped last, so on top
+};
+
+}  // namespace
+
+EditorWindows& editorWindows() {
+  static X11Windows windows;
+  return windows;
+}
+
+}  // namespace editorBattery
