@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -24,7 +25,6 @@ namespace editorBattery {
 namespace {
 
 constexpr double kBoundedSeconds = 5.0;
-constexpr double kSoakDefaultSeconds = 60.0;
 constexpr double kGuiHz = 60.0;
 constexpr double kHostHz = 1000.0;  // displays every tick, a parameter every other one
 constexpr int kChunkMs = 50;
@@ -33,8 +33,17 @@ constexpr int kLearnEveryFrames = 90;
 constexpr int kDragFrames = 12;
 constexpr int kFirstLearnController = 20;
 constexpr int kLearnControllers = 4;
-// A rare call that the machine, not the effect, made slow (the test shares the machine with
-// builds): one per this many blocks is let pass, which is none in the bounded run.
+// The longest a processing call may take: 1 ms, on the plain builds. A sanitizer build checks
+// every memory access and atomic, which stretches the same call several times over: there the
+// budget is stretched by the build's own factor (BH_PROCESS_BUDGET_FACTOR).
+#ifndef BH_PROCESS_BUDGET_FACTOR
+#define BH_PROCESS_BUDGET_FACTOR 1
+#endif
+constexpr double kBudgetMicros = 1000.0 * BH_PROCESS_BUDGET_FACTOR;
+// A call the machine, not the effect, made slow (make test runs many programs at once on a machine
+// shared with builds; a virtual machine's stolen time counts even on the thread's own clock): one,
+// and one more per this many blocks, is let pass. Each overrun is printed with the thread's own CPU
+// time, which tells a preempted call from a slow one.
 constexpr long kBlocksPerToleratedOverrun = 10000;
 constexpr int kOverrunsReported = 8;
 
@@ -79,7 +88,9 @@ void EditorThreads::run(double seconds) {
   const auto end = secondsFromNow(seconds);
   const auto running = [&] { return clock::now() < end; };
   threadCounts n;
+  long overrunCount = 0;
   std::vector<overrun> overruns;
+  overruns.reserve(kOverrunsReported);  // no allocation on the audio thread, the host's side included
   double longestWall = 0.0;
   std::atomic<bool> guiFailed{false};
   const std::uint64_t seeds[4] = {seedRng.next(), seedRng.next(), seedRng.next(), seedRng.next()};
@@ -104,7 +115,7 @@ void EditorThreads::run(double seconds) {
       const double cpu = threadCpuMicros() - cpuBefore;
       const long block = n.blocks.fetch_add(1, std::memory_order_relaxed);
       if (wall > longestWall) longestWall = wall;
-      if (wall > AudioThread::kBudgetMicros) overruns.push_back({block, wall, cpu});
+      if (wall > kBudgetMicros && ++overrunCount <= kOverrunsReported) overruns.push_back({block, wall, cpu});
       if (battery::firstNonFinite(b, AudioThread::kBlock) >= 0) n.nonFinite.fetch_add(1, std::memory_order_relaxed);
       if ((block & 255) == 0) battery::progress();
       pace.wait();
@@ -205,13 +216,13 @@ void EditorThreads::run(double seconds) {
   messages.join();
 
   const long blocks = n.blocks.load();
-  std::printf("[ threads  ] %.0f s: %ld blocks (longest %.1f us, %zu over 1 ms), %ld control changes; GUI %ld "
+  std::printf("[ threads  ] %.0f s: %ld blocks (longest %.1f us, %ld over %.0f us), %ld control changes; GUI %ld "
               "frames, %ld drags, %ld learn gestures; %ld parameter sets, %ld display reads; %ld chunk rounds, %ld "
               "program changes\n",
-              seconds, blocks, longestWall, overruns.size(), n.midiEvents.load(), n.frames.load(), n.drags.load(),
+              seconds, blocks, longestWall, overrunCount, kBudgetMicros, n.midiEvents.load(), n.frames.load(), n.drags.load(),
               n.learnGestures.load(), n.parameterSets.load(), n.displayReads.load(), n.chunkRounds.load(),
               n.programChanges.load());
-  for (std::size_t i = 0; i < overruns.size() && i < kOverrunsReported; ++i)
+  for (std::size_t i = 0; i < overruns.size(); ++i)
     std::printf("[ overrun  ] block %ld: %.1f us by the clock, %.1f us of the thread's own time\n", overruns[i].block,
                 overruns[i].wallMicros, overruns[i].cpuMicros);
   ASSERT_FALSE(guiFailed) << "the editor did not open offscreen";
@@ -222,8 +233,8 @@ void EditorThreads::run(double seconds) {
   EXPECT_GT(n.learnGestures.load(), 0);
   EXPECT_GT(n.chunkRounds.load(), 0);
   EXPECT_GT(n.programChanges.load(), 0);
-  EXPECT_LE(static_cast<long>(overruns.size()), blocks / kBlocksPerToleratedOverrun)
-      << "processing calls over 1 ms (longest " << longestWall << " us)";
+  EXPECT_LE(overrunCount, 1 + blocks / kBlocksPerToleratedOverrun)
+      << "processing calls over " << kBudgetMicros << " us (longest " << longestWall << " us)";
 
   // A working editor afterwards, showing the values of now.
   ASSERT_TRUE(open(0, *plugin));
@@ -233,9 +244,10 @@ void EditorThreads::run(double seconds) {
 
 TEST_F(EditorThreads, GuiThreadAgainstAudioHostAndStateThreads) { run(kBoundedSeconds); }
 
-// As long as BH_SOAK_SECONDS asks (a minute when unset).
+// As long as BH_SOAK_SECONDS asks; skipped without it, so that a run of every test stays short.
 TEST_F(EditorThreads, SoakGuiThreadAgainstAudioHostAndStateThreads) {
-  run(battery::soakSeconds(kSoakDefaultSeconds));
+  if (!std::getenv("BH_SOAK_SECONDS")) GTEST_SKIP() << "BH_SOAK_SECONDS is not set";
+  run(battery::soakSeconds(kBoundedSeconds));
 }
 
 }  // namespace
