@@ -24,8 +24,8 @@ class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
   bool getRect(ERect** rect) override;
   // Keeps the parent window; true. The derived editor builds its frame after calling this.
   bool open(void* ptr) override;
-  // Gives back the frame (closing its window; see CFrame for a close from inside its own input)
-  // and forgets the parent window.
+  // Ends the gestures still open at the effect, gives back the frame (closing its window; see
+  // CFrame for a close from inside its own input) and forgets the parent window.
   void close() override;
   bool isOpen() override { return frame != nullptr; }
   // The frame's idle, unless the frame is already inside one.

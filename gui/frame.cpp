@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "gui/bitmap.h"
 #include "gui/control.h"
@@ -59,6 +60,7 @@ CFrame::CFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* edi
       events(std::make_unique<WindowEvents>(*this)) {
   pending.reserve(16);
   presented.reserve(16);
+  openEdits.reserve(8);
   // The first idle (or the first expose) paints everything.
   setDirty(true);
   window = PlatformWindow::create(parentWindow, this->size.width(), this->size.height(), *events);
@@ -196,11 +198,28 @@ void CFrame::setModalView(CView* view) {
 void CFrame::beginEdit(CControl* control) {
   if (!control) return;
   focusView = control;
-  if (editor) editor->beginEdit(control->getTag());
+  if (!editor) return;
+  // Owed before the editor hears it: the host may close from inside its begin-of-edit callback.
+  openEdits.push_back(control->getTag());
+  editor->beginEdit(control->getTag());
 }
 
 void CFrame::endEdit(CControl* control) {
-  if (control && editor) editor->endEdit(control->getTag());
+  if (!control || !editor) return;
+  auto owed = std::find(openEdits.rbegin(), openEdits.rend(), control->getTag());
+  if (owed != openEdits.rend()) openEdits.erase(std::next(owed).base());
+  editor->endEdit(control->getTag());
+}
+
+void CFrame::forgetEditor() {
+  VSTGUIEditorInterface* closing = editor;
+  editor = nullptr;
+  while (closing && !openEdits.empty()) {
+    const std::int32_t tag = openEdits.back();
+    openEdits.pop_back();
+    closing->endEdit(tag);
+  }
+  openEdits.clear();
 }
 
 CView* CFrame::viewAt(const CPoint& where) const {

@@ -59,6 +59,10 @@ class CFrame : public CView {
   void endEdit(CControl* control);
   CView* getFocusView() const { return focusView; }
   VSTGUIEditorInterface* getEditor() const { return editor; }
+  // The owner closes: every edit begun and not yet ended is ended at the editor now (the host
+  // must not be left with a gesture that never ends), and the editor hears nothing more from
+  // this frame, even from input still running when the close came from inside it.
+  void forgetEditor();
 
   // Mouse in frame pixels. A press goes to the modal view if there is one, else to the topmost
   // visible view under the pointer. For a control with a listener and a bit of kModifierClickMask
@@ -93,6 +97,7 @@ class CFrame : public CView {
   void releaseMouseTarget();
 
   VSTGUIEditorInterface* editor;
+  std::vector<std::int32_t> openEdits;  // tags of edits begun at the editor and not yet ended
   std::vector<std::uint32_t> pixels;
   CDrawContext context;
   std::vector<CView*> views;

@@ -64,6 +64,8 @@ TEST_P(EditorClosedInsideCallback, ClosesCleanlyAndOpensAgain) {
   // Further idles and input find no editor.
   idle(*plugin);
   EXPECT_TRUE(windows().isClosedIn(0, *plugin));
+  // The host hears the end of every edit it heard begin, the one it closed inside of included.
+  EXPECT_EQ(closing.callsOf(audioMasterBeginEdit).size(), closing.callsOf(audioMasterEndEdit).size());
   const float value = plugin->getParameter(slider.tag);
   EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << value;
 

@@ -33,6 +33,10 @@ TEST_F(EditorLifecycle, OpenTenIdlesCloseCyclesWhileProcessing) {
   const long cycles = battery::scaled(kCycles, 20);
   AudioThread audio(*plugin, {true, true, rng.next()});
   long midDrag = 0;
+  // Counted after a first open and close: the first open loads what every later one shares.
+  ASSERT_TRUE(open(0, *plugin));
+  ASSERT_TRUE(close(0, *plugin));
+  const long resourcesBefore = windows().resourceCount();
   for (long cycle = 0; cycle < cycles; ++cycle) {
     ASSERT_TRUE(open(0, *plugin)) << "cycle " << cycle;
     for (int i = 0; i < kIdlesPerCycle; ++i) idle(*plugin);
@@ -48,6 +52,9 @@ TEST_F(EditorLifecycle, OpenTenIdlesCloseCyclesWhileProcessing) {
   }
   audio.stop();
   EXPECT_EQ(audio.nonFinite(), 0);
+  EXPECT_EQ(windows().resourceCount(), resourcesBefore) << "the closed editors kept window-system resources";
+  // A close in mid-drag ends the edit the press began.
+  EXPECT_EQ(host.callsOf(audioMasterBeginEdit).size(), host.callsOf(audioMasterEndEdit).size());
   ASSERT_TRUE(open(0, *plugin));
   EXPECT_TRUE(showsValues(0, *plugin));
   EXPECT_TRUE(close(0, *plugin));

@@ -52,6 +52,10 @@ class EditorWindows {
   virtual void release(int slot, Plugin& plugin, int x, int y) = 0;
   // Whether input given with press/move/release needs pump and idle to arrive.
   virtual bool inputIsQueued() const = 0;
+  // What the window system holds for this process (X11: open files, each editor's connection
+  // among them; Win32: window and GDI objects), to see that a closed editor gave everything back.
+  // -1 when there is nothing to count.
+  virtual long resourceCount() { return -1; }
 };
 
 // The program's window system.

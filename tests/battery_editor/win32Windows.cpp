@@ -124,6 +124,11 @@ class Win32Windows final : public EditorWindows {
     keys = 0;
   }
   bool inputIsQueued() const override { return true; }
+  long resourceCount() override {
+    pump();
+    return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) +
+                             GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+  }
 
  private:
   void post(int slot, UINT message, WPARAM wParam, int x, int y) {

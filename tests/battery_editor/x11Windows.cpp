@@ -132,6 +132,7 @@ class X11Windows final : public EditorWindows {
   }
 
   bool inputIsQueued() const override { return true; }
+  long resourceCount() override { return openFileCount(); }
 
  private:
   void raise(int slot) {
