@@ -35,7 +35,7 @@ constexpr int kFirstLearnController = 20;
 constexpr int kLearnControllers = 4;
 // The longest a processing call may take: 1 ms, on the plain builds. A sanitizer build checks
 // every memory access and atomic, which stretches the same call several times over: there the
-// budget is stretched by the build's own factor (BH_PROCESS_BUDGET_FACTOR).
+// budget is stretched by the build's own factor (BH_PROCESS_BUDGET_FACTOR: TSan 3, ASan 2).
 #ifndef BH_PROCESS_BUDGET_FACTOR
 #define BH_PROCESS_BUDGET_FACTOR 1
 #endif
