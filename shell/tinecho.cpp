@@ -1,6 +1,7 @@
 #include "shell/tinecho.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,14 @@ constexpr unsigned char kControlChange = 0xB0;
 constexpr unsigned char kMaxMidiData = 0x7F;
 
 bool validParam(VstInt32 index) { return index >= 0 && index < kProgramParamCount; }
+
+// A switch's real value truncated to an integer. Chunks may hold any value, and a float beyond the
+// int32 range has no defined conversion: those saturate.
+std::int32_t switchPosition(float real) {
+  if (real >= 2147483648.0f) return INT32_MAX;
+  if (real <= -2147483648.0f) return INT32_MIN;
+  return static_cast<std::int32_t>(real);
+}
 }  // namespace
 
 tinecho::tinecho(audioMasterCallback audioMaster)
@@ -95,14 +104,6 @@ void tinecho::setParameter(VstInt32 index, float value) {
   applyToVoice(index, params->getReal(index));
   // The editor (once open) shows the value at its next idle.
   if (gui) gui->setParameter(index, value);
-}
-
-// A switch's real value truncated to an integer. Chunks may hold any value, and a float beyond the
-// int32 range has no defined conversion: those saturate.
-static std::int32_t switchPosition(float real) {
-  if (real >= 2147483648.0f) return INT32_MAX;
-  if (real <= -2147483648.0f) return INT32_MIN;
-  return static_cast<std::int32_t>(real);
 }
 
 void tinecho::applyToVoice(int index, float real) {
