@@ -29,8 +29,8 @@ std::shared_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std:
     setError(error, "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
     return nullptr;
   }
-  auto entry = reinterpret_cast<PluginEntry>(GetProcAddress(module, "VSTPluginMain"));
-  if (!entry) entry = reinterpret_cast<PluginEntry>(GetProcAddress(module, "main"));
+  auto entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
+  if (!entry) entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   if (!entry) {
     FreeLibrary(module);
     setError(error, path + " has no VST entry point");

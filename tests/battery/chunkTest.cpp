@@ -88,7 +88,9 @@ TEST_F(Chunks, RoundTripsIntoNewInstancesAreByteAndAudioIdentical) {
   Rng rng = caseRng();
   for (int trip = 0; trip < kRoundTrips; ++trip) {
     auto saved = fresh();
-    if (rng.coin()) ASSERT_TRUE(saved->setChunk(randomBank(*saved, rng), false));
+    if (rng.coin()) {
+      ASSERT_TRUE(saved->setChunk(randomBank(*saved, rng), false));
+    }
     randomEdits(*saved, rng);
     const VstInt32 program = saved->program();
     const std::vector<std::uint8_t> bank = saved->getChunk(false);

@@ -4,6 +4,7 @@
 // delivered by the host's message loop; pixels read back through WM_PRINTCLIENT, which answers with
 // what the window shows whether or not another slot's editor covers it on the screen.
 #include "tests/battery_editor/editorWindows.h"
+#include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
 
@@ -84,32 +85,8 @@ class Win32Windows final : public EditorWindows {
   bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
     HWND editor = GetWindow(containers[slot], GW_CHILD);
     if (!editor) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kEditorWidth;
-    info.bmiHeader.biHeight = -kEditorHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool read = false;
-    if (memory && bitmap && bits) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      SendMessageA(editor, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-      GdiFlush();
-      const auto* words = static_cast<const std::uint32_t*>(bits);
-      out.clear();
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-          out.push_back(words[static_cast<std::size_t>(y) * kEditorWidth + x] & 0xFFFFFFu);
-      SelectObject(memory, old);
-      read = true;
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    return read;
+    return readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::printClient,
+                            out);
   }
 
   void press(int slot, Plugin&, int x, int y, std::int32_t modifiers) override {

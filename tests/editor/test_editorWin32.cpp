@@ -10,6 +10,7 @@
 #include "support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
 #include "tests/editor/realWindowDrag.h"
+#include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
 
@@ -106,34 +107,10 @@ class EditorWin32Test : public PluginTest {
 
   // The Delay slider's film-strip frame as the window shows it, or -1.
   int delayFrameOnScreen() {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSliderWidth) * kSliderHeight);
-    HDC windowDc = GetDC(editor_);
-    if (!windowDc) return -1;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kSliderWidth;
-    info.bmiHeader.biHeight = -kSliderHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    bool read = false;
-    if (bitmap && memoryDc) {
-      HGDIOBJ old = SelectObject(memoryDc, bitmap);
-      if (BitBlt(memoryDc, 0, 0, kSliderWidth, kSliderHeight, windowDc, kDelayLeft, kDelayTop, SRCCOPY)) {
-        GdiFlush();
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        pixels.assign(words, words + pixels.size());
-        read = true;
-      }
-      SelectObject(memoryDc, old);
-    }
-    if (memoryDc) DeleteDC(memoryDc);
-    if (bitmap) DeleteObject(bitmap);
-    ReleaseDC(editor_, windowDc);
-    if (!read) return -1;
+    std::vector<std::uint32_t> pixels;
+    if (!readWindowPixels(editor_, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, readBackWay::fromScreen,
+                          pixels))
+      return -1;
     const filmStrip& strip = stripOf(kDelayBitmap);
     for (int f = 0; f < strip.height / kSliderHeight; ++f) {
       bool same = true;

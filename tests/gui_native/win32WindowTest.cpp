@@ -11,6 +11,7 @@
 #include "gui/platformWindow.h"
 #include "tests/gui_native/recordingEvents.h"
 #include "tests/gui_native/testPattern.h"
+#include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
 
@@ -144,31 +145,7 @@ class Win32WindowTest : public ::testing::Test {
   // Our window's pixels as shown, 0xRRGGBB, copied off the screen into a DIB of our own.
   std::vector<std::uint32_t> readBack() {
     std::vector<std::uint32_t> pixels;
-    HDC windowDc = GetDC(child_);
-    if (!windowDc) return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kEditorWidth;
-    info.bmiHeader.biHeight = -kEditorHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    if (bitmap && memoryDc) {
-      HGDIOBJ old = SelectObject(memoryDc, bitmap);
-      if (BitBlt(memoryDc, 0, 0, kEditorWidth, kEditorHeight, windowDc, 0, 0, SRCCOPY)) {
-        GdiFlush();
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        pixels.assign(words, words + static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
-        for (std::uint32_t& p : pixels) p &= kRgbMask;
-      }
-      SelectObject(memoryDc, old);
-    }
-    if (memoryDc) DeleteDC(memoryDc);
-    if (bitmap) DeleteObject(bitmap);
-    ReleaseDC(child_, windowDc);
+    if (!readWindowPixels(child_, 0, 0, kEditorWidth, kEditorHeight, readBackWay::fromScreen, pixels)) pixels.clear();
     return pixels;
   }
 
