@@ -8,7 +8,7 @@ CTEST := ctest --output-on-failure -j $(shell nproc)
 LINUX_DIST := $(ROOT)/dist/linux-x86_64
 
 .PHONY: all deps build build-linux build-windows demo test test-native test-asan test-tsan test-wine \
-  test-fuzz soak install clean
+  test-fuzz soak install uninstall clean
 
 all: build
 
@@ -71,10 +71,14 @@ test-wine: build-windows
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win64
 
+# For the user (~/.vst, ~/.local/bin), or with PREFIX=/usr/local for everybody (PREFIX/lib/vst,
+# PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
+PREFIX ?=
 install: build-linux
-	mkdir -p $(HOME)/.vst
-	cp $(LINUX_DIST)/BrickhutReverb.so $(HOME)/.vst/
-	@echo "installed $(HOME)/.vst/BrickhutReverb.so"
+	PREFIX="$(PREFIX)" bash scripts/install.sh install $(LINUX_DIST)
+
+uninstall:
+	PREFIX="$(PREFIX)" bash scripts/install.sh uninstall
 
 clean:
 	rm -rf build dist out

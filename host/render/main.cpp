@@ -25,7 +25,8 @@ constexpr double kProgressAfterSeconds = 20.0;
 const char* const kUsage =
     "usage: brickhut-render [options] [INPUT.wav] OUTPUT.wav\n"
     "Renders INPUT (or, without it, the built-in demo) through the plug-in into OUTPUT.\n"
-    "  --plugin PATH       the plug-in binary (default: " BH_DEFAULT_PLUGIN ")\n"
+    "  --plugin PATH       the plug-in binary (default: BrickhutReverb.so next to this tool,\n"
+    "                      then in ../lib/vst, then in ~/.vst)\n"
     "  --program N|NAME    factory program by number (0-4) or name\n"
     "  --set NAME=VALUE    a parameter by its name, normalised value 0..1 (repeatable)\n"
     "  --rate HZ           sample rate of the demo (default 44100)\n"
@@ -39,7 +40,7 @@ struct Failure {
 };
 
 struct Options {
-  std::string plugin = BH_DEFAULT_PLUGIN;
+  std::optional<std::string> plugin;
   std::optional<std::string> program;
   std::vector<std::pair<std::string, float>> sets;
   double rate = kDefaultRate;
@@ -261,7 +262,29 @@ void writeOutput(const std::string& path, const std::vector<float>& frames, doub
   }
 }
 
-std::unique_ptr<Plugin> loadPlugin(const std::string& path, Host& host) {
+// The plug-in an installed tool belongs with: beside it (the build's dist folder, or a copy), then
+// the system-wide layout (PREFIX/bin beside PREFIX/lib/vst), then the user's own plug-in folder.
+std::string findPlugin() {
+  constexpr const char* kFile = "BrickhutReverb.so";
+  std::vector<std::string> places;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    places.push_back(dir + kFile);
+    places.push_back(dir + "../lib/vst/" + kFile);
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) places.push_back(std::string(home) + "/.vst/" + kFile);
+  for (const std::string& place : places)
+    if (access(place.c_str(), R_OK) == 0) return place;
+  std::string looked;
+  for (const std::string& place : places) looked += (looked.empty() ? "" : ", ") + place;
+  throw Failure{"no plug-in found (looked for " + looked + "); give one with --plugin PATH"};
+}
+
+std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host& host) {
+  const std::string path = given ? *given : findPlugin();
   std::string error;
   auto library = PluginLibrary::open(path, &error);
   if (!library) throw Failure{error};

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# install_test.sh INSTALL_SCRIPT DIST_DIR: installs into a scratch HOME and a scratch PREFIX, renders
+# with the installed tool away from the build tree, and checks that uninstall leaves nothing behind.
+set -uo pipefail
+installer=$1 dist=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+check() {  # check WHAT COMMAND...
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
+}
+no_files_under() { [ -z "$(find "$1" -type f -o -type l)" ]; }
+renders() {  # renders HOME TOOL: a short demo render through the installed tool, run from elsewhere
+  (cd "$work" && HOME=$1 "$2" "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
+}
+
+# For the user: ~/.vst and ~/.local/bin.
+home=$work/home
+mkdir -p "$home"
+HOME=$home PREFIX= bash "$installer" install "$dist" >/dev/null
+check "user install puts the plug-in into ~/.vst" test -x "$home/.vst/BrickhutReverb.so"
+check "user install puts the tool into ~/.local/bin" test -x "$home/.local/bin/brickhut-render"
+check "the installed tool finds the plug-in in ~/.vst" renders "$home" "$home/.local/bin/brickhut-render"
+check "the installed tool holds no build path" bash -c '! grep -qF "$1" "$2"' _ "$dist" "$home/.local/bin/brickhut-render"
+HOME=$home PREFIX= bash "$installer" uninstall >/dev/null
+check "user uninstall leaves no file" no_files_under "$home"
+check "user uninstall takes ~/.vst away" test ! -e "$home/.vst"
+
+# For everybody: PREFIX/lib/vst and PREFIX/bin; the user's HOME holds nothing.
+prefix=$work/prefix empty=$work/empty
+mkdir -p "$prefix" "$empty"
+PREFIX=$prefix bash "$installer" install "$dist" >/dev/null
+check "system install puts the plug-in into PREFIX/lib/vst" test -x "$prefix/lib/vst/BrickhutReverb.so"
+check "system install puts the tool into PREFIX/bin" test -x "$prefix/bin/brickhut-render"
+check "the installed tool finds the plug-in in ../lib/vst" renders "$empty" "$prefix/bin/brickhut-render"
+rm "$prefix/lib/vst/BrickhutReverb.so"
+(cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" out2.wav >/dev/null 2>"$work/stderr")
+status=$?
+check "without its plug-in the tool fails instead of reaching for the build tree" \
+  bash -c '[ "$1" -ne 0 ] && grep -q "no plug-in found" "$2" && [ ! -e "$3" ]' _ "$status" "$work/stderr" "$work/out2.wav"
+PREFIX=$prefix bash "$installer" install "$dist" >/dev/null
+PREFIX=$prefix bash "$installer" uninstall >/dev/null
+check "system uninstall leaves no file" no_files_under "$prefix"
+check "system uninstall takes PREFIX/lib/vst away" test ! -e "$prefix/lib/vst"
+check "system install touched no HOME" no_files_under "$empty"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
