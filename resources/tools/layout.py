@@ -1,8 +1,13 @@
 """Where things sit on the 500 x 402 editor picture.
 
 The control rectangles must match the ones the editor places its controls
-at, or the film strips will not line up with the background.
+at, or the film strips will not line up with the background. Everything here
+is in 1x pixels; the larger sets are the same drawing with every coordinate
+multiplied by the scale, and their rectangles rounded the way the editor
+rounds them (scaled_rect).
 """
+
+import math
 
 WIDTH, HEIGHT = 500, 402
 
@@ -68,3 +73,20 @@ def slider_centre_x(name):
 def slider_cap_y(frame):
     """Cap centre for film-strip frame 0 (bottom) .. 35 (top)."""
     return SLIDER_ZERO_Y - SLIDER_TRAVEL * frame / (SLIDER_FRAMES - 1)
+
+
+# The bitmap sets: scale and the suffix of their file names.
+SCALES = ((1, ""), (1.5, "@1.5x"), (2, "@2x"))
+
+
+def scaled(v, scale):
+    """A length or coordinate in pixels of the given set, rounded half up."""
+    return int(math.floor(v * scale + 0.5))
+
+
+def scaled_rect(rect, scale):
+    """left, top, right, bottom at the given scale: the corner rounded, and
+    the size rounded on its own, so equal controls stay equally large."""
+    left, top, right, bottom = rect
+    x, y = scaled(left, scale), scaled(top, scale)
+    return (x, y, x + scaled(right - left, scale), y + scaled(bottom - top, scale))

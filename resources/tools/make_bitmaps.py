@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Renders the editor's eight bitmaps into resources/.
+"""Renders the editor's eight bitmaps into resources/, in every set of
+layout.SCALES: the 1x files, then the same drawing at 1.5x and 2x
+(panel@1.5x.png, panel@2x.png, ...).
 
     /usr/bin/python3 resources/tools/make_bitmaps.py [--preview out.png]
 
@@ -33,59 +35,62 @@ from textures import (box_blur, crop, new_surface, rounded_rect,  # noqa: E402
 OUT_DIR = os.path.dirname(HERE)
 
 SLIDER_FILES = {
-    "mic": "slider_mic.png",
-    "delay": "slider_delay.png",
-    "repeat": "slider_repeat.png",
-    "depth": "slider_depth.png",
+    "mic": "slider_mic",
+    "delay": "slider_delay",
+    "repeat": "slider_repeat",
+    "depth": "slider_depth",
 }
 
 
-def _frame_over(panel, rect, draw):
-    """Crop rect out of the panel and let draw(ctx) paint over it in the
-    coordinates of the whole picture."""
-    left, top, right, bottom = rect
+def _frame_over(panel, rect, scale, draw):
+    """Crop rect (1x pixels, scaled to the set) out of the panel and let
+    draw(ctx) paint over it in the 1x coordinates of the whole picture."""
+    left, top, right, bottom = L.scaled_rect(rect, scale)
     surf = crop(panel, left, top, right - left, bottom - top)
     ctx = cairo.Context(surf)
     ctx.translate(-left, -top)
+    ctx.scale(scale, scale)
     draw(ctx)
     surf.flush()
     return surf
 
 
-def slider_strip(panel, name):
+def slider_strip(panel, name, scale):
     cx = L.slider_centre_x(name)
     frames = [
-        _frame_over(panel, L.SLIDER_RECTS[name],
+        _frame_over(panel, L.SLIDER_RECTS[name], scale,
                     lambda c, n=n: draw_slider_cap(c, cx, L.slider_cap_y(n)))
         for n in range(L.SLIDER_FRAMES)
     ]
     return stack_frames(frames)
 
 
-def cables_strip(panel):
+def cables_strip(panel, scale):
     return stack_frames([
-        _frame_over(panel, L.CABLES_RECT,
+        _frame_over(panel, L.CABLES_RECT, scale,
                     lambda c, f=f: draw_cables_frame(c, f))
         for f in range(2)
     ])
 
 
-def power_strip(panel):
+def power_strip(panel, scale):
     return stack_frames([
-        _frame_over(panel, L.POWER_RECT, lambda c, f=f: draw_power_frame(c, f))
+        _frame_over(panel, L.POWER_RECT, scale,
+                    lambda c, f=f: draw_power_frame(c, f))
         for f in range(L.SWITCH_FRAMES)
     ])
 
 
-def composite(panel, strips, frames):
+def composite(panel, strips, frames, scale):
     """The editor as a host would show it: the panel with every control at
     the given frame."""
-    out = crop(panel, 0, 0, L.WIDTH, L.HEIGHT)
+    out = crop(panel, 0, 0, panel.get_width(), panel.get_height())
     ctx = cairo.Context(out)
     placed = [(strips[n], L.SLIDER_RECTS[n], frames[n]) for n in L.SLIDER_ORDER]
     placed.append((strips["cables"], L.CABLES_RECT, frames["cables"]))
     placed.append((strips["power"], L.POWER_RECT, frames["power"]))
-    for strip, (left, top, right, bottom), f in placed:
+    for strip, rect, f in placed:
+        left, top, right, bottom = L.scaled_rect(rect, scale)
         h = bottom - top
         ctx.save()
         ctx.rectangle(left, top, right - left, h)
@@ -115,11 +120,12 @@ CREDITS = (
 )
 
 
-def about_screen(panel, shown):
+def about_screen(shown, scale):
     w, h, strip_top = L.WIDTH, L.HEIGHT, L.STRIP_TOP
-    out = crop(shown, 0, 0, w, h)
-    box_blur(out, 5, passes=3)
+    out = crop(shown, 0, 0, shown.get_width(), shown.get_height())
+    box_blur(out, L.scaled(5, scale), passes=3)
     ctx = cairo.Context(out)
+    ctx.scale(scale, scale)
     ctx.rectangle(0, 0, w, strip_top)
     ctx.set_source_rgba(0.02, 0.03, 0.04, 0.45)
     ctx.fill()
@@ -163,40 +169,58 @@ def about_screen(panel, shown):
     return out
 
 
-def write(surf, name):
-    path = os.path.join(OUT_DIR, name)
+def write(surf, name, suffix):
+    path = os.path.join(OUT_DIR, name + suffix + ".png")
     write_png(surf, path)
     print("wrote", path, surf.get_width(), "x", surf.get_height())
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--preview", help="also write a composite preview here")
-    args = ap.parse_args()
-
-    panel = render_panel()
-    strips = {name: slider_strip(panel, name) for name in L.SLIDER_ORDER}
-    strips["cables"] = cables_strip(panel)
-    strips["power"] = power_strip(panel)
+def render_set(scale, suffix):
+    """Draws and writes one set; answers the panel, strips and about screen."""
+    panel = render_panel(scale)
+    strips = {name: slider_strip(panel, name, scale)
+              for name in L.SLIDER_ORDER}
+    strips["cables"] = cables_strip(panel, scale)
+    strips["power"] = power_strip(panel, scale)
 
     # About screen shows the box as it looks at rest: switched on, mic in.
     shown = composite(panel, strips, {"mic": 21, "delay": 14, "repeat": 17,
-                                      "depth": 24, "cables": 0, "power": 1})
-    about = about_screen(panel, shown)
+                                      "depth": 24, "cables": 0, "power": 1},
+                      scale)
+    about = about_screen(shown, scale)
 
-    write(panel, "panel.png")
+    write(panel, "panel", suffix)
     for name in L.SLIDER_ORDER:
-        write(strips[name], SLIDER_FILES[name])
-    write(strips["cables"], "cables.png")
-    write(strips["power"], "power.png")
-    write(about, "about.png")
+        write(strips[name], SLIDER_FILES[name], suffix)
+    write(strips["cables"], "cables", suffix)
+    write(strips["power"], "power", suffix)
+    write(about, "about", suffix)
+    return panel, strips, about
 
-    if args.preview:
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--preview", help="also write a composite preview (1x) here")
+    ap.add_argument("--scale", type=float, action="append",
+                    help="render only this set (repeatable); default all")
+    args = ap.parse_args()
+
+    wanted = [(s, suffix) for s, suffix in L.SCALES
+              if not args.scale or s in args.scale]
+    if not wanted:
+        ap.error("no such set; the sets are %s"
+                 % ", ".join(str(s) for s, _ in L.SCALES))
+    rendered = {s: render_set(s, suffix) for s, suffix in wanted}
+
+    if args.preview and 1 in rendered:
+        panel, strips, about = rendered[1]
         shots = [
             composite(panel, strips, {"mic": 0, "delay": 12, "repeat": 24,
-                                      "depth": 35, "cables": 0, "power": 3}),
+                                      "depth": 35, "cables": 0, "power": 3},
+                      1),
             composite(panel, strips, {"mic": 35, "delay": 17, "repeat": 5,
-                                      "depth": 30, "cables": 1, "power": 0}),
+                                      "depth": 30, "cables": 1, "power": 0},
+                      1),
             about,
         ]
         sheet = new_surface(L.WIDTH * len(shots) + 10 * (len(shots) - 1),

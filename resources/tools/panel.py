@@ -9,8 +9,9 @@ import layout as L
 from drawing import (INK_CREAM, INK_DARK, SANS, SANS_CONDENSED, SERIF,
                      chrome_gradient, circle, printed_text, screw, set_font,
                      text_width)
-from textures import (add_streaks, new_surface, paint_noise, rounded_rect,
-                      separable_gray_surface, smoothed_noise, soft_shadow)
+from textures import (add_streaks, device_scale, new_surface, paint_noise,
+                      rounded_rect, separable_gray_surface, smoothed_noise,
+                      soft_shadow)
 from wood import draw_table
 
 ENAMEL = (0.11, 0.31, 0.30)
@@ -38,8 +39,8 @@ def _draw_enclosure(ctx):
     x0, y0, x1, y1 = L.BOX
     # Wide soft shadow from the lamp up and to the left, then a tight
     # contact shadow where the rubber feet meet the wood.
-    soft_shadow(ctx, w, h, _box_shape, 9, 0.55, dx=7, dy=11)
-    soft_shadow(ctx, w, h, _box_shape, 2, 0.75, dx=1.5, dy=3)
+    soft_shadow(ctx, _box_shape, 9, 0.55, dx=7, dy=11)
+    soft_shadow(ctx, _box_shape, 2, 0.75, dx=1.5, dy=3)
 
     # Folded steel side walls seen from above: lit at the top, in shade below.
     _box_shape(ctx)
@@ -109,7 +110,7 @@ def _plate_shape(ctx):
     rounded_rect(ctx, x0, y0, x1, y1, 5)
 
 
-def _plate_texture():
+def _plate_texture(scale):
     """Brushed aluminium under a soft box light, in neutral gray.
 
     The sliders' film strips are cut from this plate, and the editor
@@ -118,9 +119,11 @@ def _plate_texture():
     down the plate, along the slots, keeps the rows alike: a column table
     (hairlines, bands, the sheen of the light box) plus a row table (the
     light falling off, in whole levels), with short strokes over it. The
-    plate's share of the photo's fall-off is in the tables too."""
+    plate's share of the photo's fall-off is in the tables too. The texture
+    is made at the pixel size of the set (scale), so the hairlines stay one
+    pixel wide there."""
     x0, y0, x1, y1 = L.PLATE
-    w, h = x1 - x0, y1 - y0
+    w, h = L.scaled(x1 - x0, scale), L.scaled(y1 - y0, scale)
     rnd = random.Random(301)
 
     def sheen(t):
@@ -137,12 +140,12 @@ def _plate_texture():
     # Brushing: independent hairlines, a few pixels of bunching, wider
     # bands where the brush pressed harder, and the odd deeper scratch.
     fine = [rnd.uniform(-1.0, 1.0) for _ in range(w)]
-    bunch = smoothed_noise(rnd, w, 1, passes=1)
-    band = smoothed_noise(rnd, w, 6, passes=2)
+    bunch = smoothed_noise(rnd, w, L.scaled(1, scale), passes=1)
+    band = smoothed_noise(rnd, w, L.scaled(6, scale), passes=2)
     xs = []
     for x in range(w):
         t = x / (w - 1)
-        centre = (x + x0 - 240) / 230.0
+        centre = (x / scale + x0 - 240) / 230.0
         v = (208 - 34 * t + 24 * sheen(t) - 9 * centre * centre
              + 8.0 * fine[x] + 5.0 * bunch[x] + 6.0 * band[x])
         if rnd.random() < 0.06:
@@ -151,21 +154,25 @@ def _plate_texture():
     ys = []
     for y in range(h):
         t = y / (h - 1)
-        centre = (y + y0 - 200) / 150.0
+        centre = (y / scale + y0 - 200) / 150.0
         ys.append(-14 * t - 6 * centre * centre)
     plate = separable_gray_surface(xs, ys)
-    add_streaks(plate, rnd, 1400, (12, 90), (2.5, 7.0))
+    add_streaks(plate, rnd, L.scaled(1400, scale),
+                (L.scaled(12, scale), L.scaled(90, scale)), (2.5, 7.0))
     return plate
 
 
 def _draw_plate(ctx):
-    w, h = L.WIDTH, L.HEIGHT
     x0, y0, x1, y1 = L.PLATE
-    soft_shadow(ctx, w, h, _plate_shape, 2, 0.55, dx=1, dy=2)
+    soft_shadow(ctx, _plate_shape, 2, 0.55, dx=1, dy=2)
+    scale = device_scale(ctx)
     ctx.save()
     _plate_shape(ctx)
     ctx.clip()
-    ctx.set_source_surface(_plate_texture(), x0, y0)
+    # The texture is in the surface's own pixels: placed, not stretched.
+    ctx.identity_matrix()
+    ctx.set_source_surface(_plate_texture(scale), L.scaled(x0, scale),
+                           L.scaled(y0, scale))
     ctx.paint()
     ctx.restore()
     # Machined edge: lit chamfer on top and left, dark on bottom and right.
@@ -518,10 +525,11 @@ def _photo_falloff(ctx):
     ctx.restore()
 
 
-def render_panel():
-    """The background picture, 500 x 402, opaque."""
-    surf = new_surface(L.WIDTH, L.HEIGHT)
+def render_panel(scale=1):
+    """The background picture, 500 x 402 times scale, opaque."""
+    surf = new_surface(L.scaled(L.WIDTH, scale), L.scaled(L.HEIGHT, scale))
     ctx = cairo.Context(surf)
+    ctx.scale(scale, scale)
     draw_table(ctx, L.WIDTH, L.HEIGHT)
     _table_lighting(ctx)
     _draw_enclosure(ctx)

@@ -96,17 +96,25 @@ def box_blur(surf, radius, passes=3):
     surf.mark_dirty()
 
 
-def soft_shadow(ctx, w, h, shape, radius, alpha, dx=0.0, dy=0.0,
-                color=(0, 0, 0)):
-    """Draw a blurred silhouette of shape(ctx) offset by dx, dy."""
-    mask = new_surface(w, h)
+def device_scale(ctx):
+    """How many pixels of ctx's surface one unit of its drawing covers."""
+    return ctx.get_matrix().xx
+
+
+def soft_shadow(ctx, shape, radius, alpha, dx=0.0, dy=0.0, color=(0, 0, 0)):
+    """Draw a blurred silhouette of shape(ctx) offset by dx, dy over the
+    whole of ctx's surface; radius is in drawing units like the shape."""
+    target = ctx.get_target()
+    mask = new_surface(target.get_width(), target.get_height())
     mc = cairo.Context(mask)
+    mc.set_matrix(ctx.get_matrix())
     mc.translate(dx, dy)
     shape(mc)
     mc.set_source_rgb(0, 0, 0)
     mc.fill()
-    box_blur(mask, radius)
+    box_blur(mask, int(radius * device_scale(ctx) + 0.5))
     ctx.save()
+    ctx.identity_matrix()
     ctx.set_source_rgba(color[0], color[1], color[2], alpha)
     ctx.mask_surface(mask, 0, 0)
     ctx.restore()

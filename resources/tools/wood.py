@@ -29,13 +29,21 @@ def _grain_line(ctx, rnd, w, y, amp, wavelength, phase):
         x += step
 
 
+def _on_pixel_rows(ctx, y):
+    scale = ctx.get_matrix().yy
+    return math.floor(y * scale + 0.5) / scale
+
+
 def draw_table(ctx, w, h, seed=1):
     rnd = random.Random(seed)
     for i in range(len(PLANK_EDGES) - 1):
         y0, y1 = PLANK_EDGES[i], PLANK_EDGES[i + 1]
         r, g, b = PLANK_TINTS[i]
         ctx.save()
-        ctx.rectangle(0, y0, w, y1 - y0)
+        # Plank edges on whole pixel rows of the surface (they fall between
+        # rows at 1.5x), so that no row is left half covered by two planks.
+        top, bottom = _on_pixel_rows(ctx, y0), _on_pixel_rows(ctx, y1)
+        ctx.rectangle(0, top, w, bottom - top)
         ctx.clip()
         grad = cairo.LinearGradient(0, y0, 0, y1)
         grad.add_color_stop_rgb(0, r * 1.05, g * 1.05, b * 1.05)
