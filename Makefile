@@ -7,21 +7,27 @@ CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev
 CTEST := ctest --output-on-failure -j $(shell nproc)
 LINUX_DIST := $(ROOT)/dist/linux-x86_64
 
-.PHONY: all deps build build-linux build-windows demo test test-native test-asan test-tsan test-wine \
+.PHONY: all deps build-fuzz build-tests build build-linux build-windows demo test test-native test-asan test-tsan test-wine \
   test-fuzz soak install uninstall clean
 
 all: build
 
+# Each target installs only the Debian packages it needs (scripts/install-deps.sh --list GROUP shows them).
+DEPS := bash scripts/install-deps.sh
 deps:
-	bash scripts/install-deps.sh
+	$(DEPS) all
 
 build: build-linux build-windows
 
-build-linux: deps
-	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) >/dev/null
+# The Linux binaries only: the plug-in, the render tool and the screenshot tool.
+build-linux:
+	$(DEPS) linux
+	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=OFF >/dev/null
 	ninja -C build/linux
 
-build-windows: deps
+# The DLLs and the test programs that run them under Wine.
+build-windows:
+	$(DEPS) windows test
 	$(CONFIGURE) -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-i686.cmake \
 	  -DBH_DIST_DIR=$(ROOT)/dist/windows-x86 >/dev/null
 	ninja -C build/win32
@@ -29,23 +35,34 @@ build-windows: deps
 	  -DBH_DIST_DIR=$(ROOT)/dist/windows-x64 >/dev/null
 	ninja -C build/win64
 
-# The demo through every factory program, into out/.
-demo: build
+# The demo through every factory program, into out/: builds only what it renders with.
+demo:
+	$(DEPS) linux
+	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=OFF >/dev/null
+	ninja -C build/linux BrickhutReverb brickhut-render
 	bash scripts/render-demo.sh
 
 test: test-native test-asan test-tsan test-fuzz test-wine
 
-test-native: build-linux
+# The Linux binaries with their tests and benchmarks.
+build-tests:
+	$(DEPS) linux test
+	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=ON >/dev/null
+	ninja -C build/linux
+
+test-native: build-tests
 	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
 
-test-asan: deps
+test-asan:
+	$(DEPS) linux test
 	$(CONFIGURE) -S . -B build/asan -DBH_SANITIZE=address,undefined,float-cast-overflow >/dev/null
 	ninja -C build/asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  bash scripts/with-display.sh $(CTEST) --test-dir build/asan
 
 # The tests that run threads against each other, under ThreadSanitizer.
-test-tsan: deps
+test-tsan:
+	$(DEPS) linux test
 	$(CONFIGURE) -S . -B build/tsan -DBH_SANITIZE=thread >/dev/null
 	ninja -C build/tsan
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
@@ -55,7 +72,8 @@ test-tsan: deps
 # battery cases, for as long as asked.
 FUZZ_SECONDS ?= 30
 SOAK_SECONDS ?= 600
-build-fuzz: deps
+build-fuzz:
+	$(DEPS) linux fuzz
 	CC=clang CXX=clang++ $(CONFIGURE) -S . -B build/fuzz -DBH_FUZZ=ON -DBH_BUILD_TESTS=OFF \
 	  -DBH_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
 	ninja -C build/fuzz
@@ -63,11 +81,12 @@ build-fuzz: deps
 test-fuzz: build-fuzz
 	bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
-soak: build-fuzz build-linux
+soak: build-fuzz build-tests
 	BH_SOAK_SECONDS=$(SOAK_SECONDS) bash scripts/with-display.sh $(CTEST) --test-dir build/linux -L soak
 	bash scripts/run-fuzzers.sh build/fuzz $(SOAK_SECONDS)
 
 test-wine: build-windows
+	$(DEPS) wine
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win64
 
@@ -86,5 +105,6 @@ clean:
 # The editor as its real X11 window shows it (under a private Xvfb), into out/editor.png.
 .PHONY: screenshot
 screenshot: build-linux
+	$(DEPS) docs
 	mkdir -p out
 	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so out/editor.png

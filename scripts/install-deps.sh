@@ -1,21 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the demo and the tests need.
-# Does nothing (and asks no package server) when everything is already there.
+# install-deps.sh [--list] [GROUP...]: installs the Debian packages a job needs, by group; with
+# --list it prints them, one a line, and installs nothing. Without a group: all of them.
+#   linux    the Linux plug-in, render tool and screenshot tool (compiler, CMake, Ninja, X11,
+#            libsndfile, stb)
+#   windows  the mingw cross compilers for the two DLLs
+#   test     the test and benchmark libraries, and the private X server the editor tests use
+#   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
+#   fuzz     clang and its libFuzzer runtime
+#   docs     what the README's pictures are drawn with (a private X server, Python with cairo)
+# Does nothing (and asks no package server) when everything asked for is already there.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libstb-dev
-  libx11-dev libxtst-dev xvfb x11-apps
-  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine wine64 wine32:i386
-  clang libclang-rt-14-dev
-  python3 python3-cairo
+declare -A groups=(
+  [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev"
+  [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps"
+  [wine]="wine wine64 wine32:i386"
+  [fuzz]="clang libclang-rt-14-dev"
+  [docs]="xvfb python3 python3-cairo"
 )
+all_groups=(linux windows test wine fuzz docs)
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+list_only=false
+wanted=()
+for arg in "$@"; do
+  case "$arg" in
+    --list) list_only=true ;;
+    all) wanted+=("${all_groups[@]}") ;;
+    *)
+      [ -n "${groups[$arg]+set}" ] || { echo "install-deps: no group '$arg' (groups: ${all_groups[*]} all)" >&2; exit 2; }
+      wanted+=("$arg") ;;
+  esac
+done
+[ ${#wanted[@]} -eq 0 ] && wanted=("${all_groups[@]}")
+
+packages=()
+for g in "${wanted[@]}"; do
+  for p in ${groups[$g]}; do
+    [[ " ${packages[*]} " == *" $p "* ]] || packages+=("$p")
+  done
+done
+
+if $list_only; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,8 +52,10 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 echo "install-deps: installing ${missing[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
