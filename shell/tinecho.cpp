@@ -176,12 +176,12 @@ void tinecho::getParameterName(VstInt32 index, char* text) {
 VstInt32 tinecho::getChunk(void** data, bool isPreset) {
   if (!data) return 0;
   if (isPreset) {
-    programs.writeRecord(getProgram(), chunkCopy.data());
-    *data = chunkCopy.data();
+    programs.writeRecord(getProgram(), programCopy.data());
+    *data = programCopy.data();
     return static_cast<VstInt32>(kProgramRecordBytes);
   }
-  for (int p = 0; p < kProgramCount; ++p) programs.writeRecord(p, chunkCopy.data() + p * kProgramRecordBytes);
-  *data = chunkCopy.data();
+  for (int p = 0; p < kProgramCount; ++p) programs.writeRecord(p, bankCopy.data() + p * kProgramRecordBytes);
+  *data = bankCopy.data();
   return static_cast<VstInt32>(kBankBytes);
 }
 

@@ -56,8 +56,9 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   void getParameterDisplay(VstInt32 index, char* text) override;
   void getParameterName(VstInt32 index, char* text) override;
 
-  // Host thread. getChunk hands out a copy taken at the call, valid until the next getChunk or
-  // the effect's end.
+  // Host thread. getChunk hands out a copy taken at the call. Bank and program chunks have a copy
+  // each, valid until the next getChunk of the same kind or the effect's end: a host that asks for
+  // the bank and then for a program before it copies either keeps both intact.
   VstInt32 getChunk(void** data, bool isPreset) override;
   VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
 
@@ -100,7 +101,8 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   echoVoice voice;
   std::atomic<std::int32_t> connectedInputs{2};
   std::atomic<std::int32_t> connectedOutputs{2};
-  std::array<std::uint8_t, kBankBytes> chunkCopy{};
+  std::array<std::uint8_t, kBankBytes> bankCopy{};
+  std::array<std::uint8_t, kProgramRecordBytes> programCopy{};
   // The editor, owned by the SDK base (which deletes it after our destructor); set once in the
   // constructor, before any other thread can see the effect.
   tinechoEditor* gui = nullptr;

@@ -249,3 +249,50 @@ TEST_F(Chunks, TheHandedOutPointerStaysValidAndStill) {
   EXPECT_EQ(plugin->dispatch(effGetChunk, 0, 0, &again), size);
   EXPECT_EQ(static_cast<std::uint8_t*>(again)[0], 'Z');
 }
+
+// A host may ask for the bank and then for a program (or the other way round) before it copies
+// either: each kind has its own copy, valid until the next getChunk of the same kind.
+TEST_F(Chunks, BankAndProgramCopiesNeverOverwriteEachOther) {
+  struct Sequence {
+    const char* what;
+    std::vector<bool> presets;  // the kinds asked for in order: true is a program chunk
+  };
+  const Sequence sequences[] = {
+      {"bank, program, bank", {false, true, false}},
+      {"program, bank", {true, false}},
+      {"program, bank, program", {true, false, true}},
+      {"bank, bank, program, program, bank", {false, false, true, true, false}},
+  };
+  for (const Sequence& s : sequences) {
+    SCOPED_TRACE(s.what);
+    auto fresh = newInstance();
+    ASSERT_TRUE(fresh);
+    // Not program 0, so a program chunk written over the bank's first record would show.
+    fresh->setProgram(2);
+    struct Handout {
+      bool preset;
+      const std::uint8_t* data;
+      std::vector<std::uint8_t> bytes;  // as they were when handed out
+    };
+    std::vector<Handout> handouts;
+    for (std::size_t call = 0; call < s.presets.size(); ++call) {
+      // Every call sees a different state, so a stale or overwritten copy cannot pass.
+      fresh->setParameter(kDelay, 0.1f * static_cast<float>(call + 1));
+      void* data = nullptr;
+      const VstIntPtr size = fresh->dispatch(effGetChunk, s.presets[call] ? 1 : 0, 0, &data);
+      ASSERT_EQ(size, static_cast<VstIntPtr>(s.presets[call] ? kRecordBytes : kBankBytes));
+      ASSERT_NE(data, nullptr);
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      for (Handout& h : handouts)
+        if (h.preset == s.presets[call]) h.data = nullptr;  // superseded: may now change
+      handouts.push_back({s.presets[call], bytes, {bytes, bytes + size}});
+      for (std::size_t j = 0; j < handouts.size(); ++j) {
+        const Handout& h = handouts[j];
+        if (h.data) {
+          EXPECT_EQ(std::vector<std::uint8_t>(h.data, h.data + h.bytes.size()), h.bytes)
+              << "pointer of call " << j << " after call " << call;
+        }
+      }
+    }
+  }
+}

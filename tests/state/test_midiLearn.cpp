@@ -247,3 +247,39 @@ TEST_F(MidiLearnTest, OneInstancesTrafficNeverConfirmsAnothersLearning) {
   cc(third.record(), 50, 1);
   EXPECT_TRUE(third->learnForTests().isLearning());
 }
+
+// The controller that arrived last while learning is remembered across starting, moving and
+// ending learning: it confirms at its first arrival in the next learning. Only an assignment
+// forgets it.
+TEST_F(MidiLearnTest, LastControllerSurvivesEverythingButAnAssignment) {
+  struct Case {
+    const char* what;
+    std::vector<int> pressesAfterTheFirstArrival;  // toggleLearn indices
+    int waiting;                                   // the parameter learning then waits for
+  };
+  const Case cases[] = {
+      {"learning goes on", {}, kDelay},
+      {"moved to another control", {kRepeat}, kRepeat},
+      {"ended, then started again on the same control", {kDelay, kDelay}, kDelay},
+      {"ended, then started on another control", {kDelay, kDepth}, kDepth},
+      {"moved, ended and started again", {kRepeat, kRepeat, kMicLevel}, kMicLevel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    staticEffect e;
+    e->toggleLearn(kDelay);
+    cc(e.record(), 21, 10);
+    for (int press : c.pressesAfterTheFirstArrival) e->toggleLearn(press);
+    ASSERT_EQ(e->learnForTests().waitingParam(), c.waiting);
+    cc(e.record(), 21, 10);
+    EXPECT_FALSE(e->learnForTests().isLearning());
+    EXPECT_EQ(e->learnForTests().controllerFor(c.waiting), 21);
+    // The assignment forgot it: the next learning needs it twice again.
+    e->toggleLearn(kPower);
+    cc(e.record(), 21, 10);
+    EXPECT_TRUE(e->learnForTests().isLearning());
+    EXPECT_EQ(e->learnForTests().controllerFor(kPower), -1);
+    cc(e.record(), 21, 10);
+    EXPECT_EQ(e->learnForTests().controllerFor(kPower), 21);
+  }
+}
