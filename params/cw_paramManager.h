@@ -117,11 +117,15 @@ class cw_paramManager {
   virtual void getLabel(int32_t index, char* text, int32_t maxLength);
   // formatValue of the current real value.
   virtual void getDisplay(int32_t index, char* text, int32_t maxLength);
-  // Text of real value v; writes maxLength bytes, at most maxLength - 1 characters.
+  // Text of real value v: at most maxLength characters, zero padded, and a terminator at
+  // text[maxLength] (text holds maxLength + 1 bytes). A number that does not fit is written in
+  // a shorter form of the same magnitude (fewer decimals, then exponent form), never cut; a
+  // name that does not fit is marked with '#' characters. Non-numbers read "nan", "inf", "-inf".
   virtual void formatValue(int32_t index, char* text, float value, int32_t maxLength);
   // formatValue of the real value at normalised x with maxLength 8.
   virtual void formatNormalized(int32_t index, char* text, float value);
-  // Normalised value as "%f", cut to 8 characters; text holds 9.
+  // Normalised value as "%f" in at most 8 characters (fewer decimals or exponent form when
+  // longer, as formatValue); text holds 9.
   virtual void getNormalizedText(int32_t index, char* text);
   // getDisplay without spaces. Allocates a temporary.
   virtual void getDisplayNoSpaces(int32_t index, char* text, int32_t maxLength);
@@ -150,8 +154,9 @@ class cw_paramManager {
   virtual void refreshSnapshot(int32_t number);
   virtual void recallSnapshot(int32_t number);
 
-  // Milliseconds as "%3.0f", or seconds as "%4.3f" from 1000 ms up; cut to maxLength
-  // characters, terminator at text[maxLength]. Any thread, allocation-free.
+  // Milliseconds as "%3.0f", or seconds as "%4.3f" from 1000 ms up; at most maxLength
+  // characters in the forms formatValue uses, terminator at text[maxLength]. Any thread,
+  // allocation-free.
   virtual void formatTime(char* text, float milliseconds, int32_t maxLength);
   // Division name (spaces ignored, first six characters) to its number. Any thread.
   virtual bool parseTempoDivision(const char* text, int32_t& division);

@@ -1,14 +1,18 @@
 // Names, labels, value texts and text input of the parameter registry.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "params/cw_paramManager.h"
+#include "params/numberText.h"
 #include "params/paramDetail.h"
 
 using paramDetail::clampToRange;
 using paramDetail::copyPadded;
 using paramDetail::truncateToInt;
+using numberText::markIfTooLong;
+using numberText::writeFitted;
 
 namespace {
 
@@ -16,8 +20,8 @@ namespace {
 constexpr int32_t kShortNameLimit = 8;
 // Below this maxLength the time label is abbreviated.
 constexpr int32_t kLongTimeLabelLength = 5;
-// Every printf result is formed here first and cut afterwards. Large enough for any float in
-// any of the formats used ("%4.0f" of FLT_MAX alone has 39 digits).
+// Every text is formed here first and copied afterwards. Large enough for any float in any of
+// the formats used ("%4.0f" of FLT_MAX alone has 39 digits).
 constexpr size_t kScratchSize = 512;
 // parseTempoDivision looks at no more than this many characters.
 constexpr int32_t kDivisionTextLimit = 6;
@@ -27,31 +31,34 @@ constexpr float kSwitchThreshold = 0.5f;
 constexpr double kSecondsPerMs = 0.001;
 constexpr float kOneSecondMs = 1000.0f;
 
-// Copies at most maxLength characters and then terminates at maxLength - 1, so the caller's
-// maxLength bytes hold at most maxLength - 1 characters.
-void copyCut(char* text, const char* source, int32_t maxLength) {
-  if (text == nullptr || maxLength <= 0) return;
-  int32_t i = 0;
-  for (; i < maxLength && source[i] != 0; ++i) text[i] = source[i];
-  for (; i < maxLength; ++i) text[i] = 0;
-  text[maxLength - 1] = 0;
-}
-
 // The decimal formats of the decimal and exponential types: more decimals for smaller values.
-void printDecimal(char* scratch, float v) {
-  const char* format = v < 1.0f ? "%3.3f" : v < 10.0f ? "%4.2f" : v < 100.0f ? "%4.1f" : "%4.0f";
-  std::snprintf(scratch, kScratchSize, format, static_cast<double>(v));
+void printDecimal(char* scratch, float v, int32_t maxLength) {
+  const int precision = v < 1.0f ? 3 : v < 10.0f ? 2 : v < 100.0f ? 1 : 0;
+  const int width = v < 1.0f ? 3 : 4;
+  writeFitted(scratch, static_cast<double>(v), width, precision, maxLength);
 }
 
+// "%4.0f", the format of the linear, percent, decibel and free time types.
+void printWhole(char* scratch, float v, int32_t maxLength) {
+  writeFitted(scratch, static_cast<double>(v), 4, 0, maxLength);
+}
+
+// A division name, padded to its five characters where there is room; a shorter room takes it
+// without its spaces ("1/8T"), and one too short for that is marked rather than cut into the
+// name of another division.
 void printDivision(char* scratch, int32_t division, int32_t maxLength) {
-  const int32_t limit = maxLength < kDivisionNameWidth ? maxLength : kDivisionNameWidth;
-  if (limit <= 0) return;
-  std::memcpy(scratch, divisionNames[clampDivision(division)], static_cast<size_t>(limit));
-  scratch[limit] = 0;
+  const char* name = divisionNames[clampDivision(division)];
+  int32_t length = 0;
+  for (int32_t i = 0; i < kDivisionNameWidth; ++i) {
+    if (maxLength < kDivisionNameWidth && name[i] == ' ') continue;
+    scratch[length++] = name[i];
+  }
+  scratch[length] = 0;
+  markIfTooLong(scratch, maxLength);
 }
 
 // Note name and octave; negative note numbers count down through the octaves below C-2.
-void printNote(char* scratch, float v) {
+void printNote(char* scratch, float v, int32_t maxLength) {
   const int64_t note = truncateToInt(v);
   int64_t octave = note / kNoteNameCount;
   int64_t pitch = note % kNoteNameCount;
@@ -61,6 +68,7 @@ void printNote(char* scratch, float v) {
   }
   std::snprintf(scratch, kScratchSize, "%s%lld", noteNames[pitch],
                 static_cast<long long>(octave - kOctaveOffset));
+  markIfTooLong(scratch, maxLength);
 }
 
 }  // namespace
@@ -92,17 +100,16 @@ void cw_paramManager::getDisplay(int32_t index, char* text, int32_t maxLength) {
 void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t maxLength) {
   if (text == nullptr || maxLength <= 0) return;
   char scratch[kScratchSize] = {};
-  const double printed = static_cast<double>(v);
   switch (behaviourOf(this->getType(index))) {
     case kParamSwitch:
       std::snprintf(scratch, kScratchSize, "%s", v > kSwitchThreshold ? "On" : "Off");
       break;
     case kParamDecimal:
     case kParamExponential:
-      printDecimal(scratch, v);
+      printDecimal(scratch, v, maxLength);
       break;
     case kParamInteger:
-      std::snprintf(scratch, kScratchSize, "%4d", static_cast<int>(truncateToInt(v)));
+      writeFitted(scratch, std::trunc(static_cast<double>(v)), 4, 0, maxLength);
       break;
     case kParamTempoDivision:
       printDivision(scratch,
@@ -112,7 +119,7 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
       if (this->isTempoSynced(index)) {
         printDivision(scratch, truncateToInt(v), maxLength);
       } else {
-        std::snprintf(scratch, kScratchSize, "%4.0f", printed);
+        printWhole(scratch, v, maxLength);
       }
       break;
     case kParamSyncRate:
@@ -122,7 +129,7 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
                       truncateToInt(kDivisionSteps * (1.0f - this->realToNormalized(index, v))),
                       maxLength);
       } else {
-        printDecimal(scratch, v);
+        printDecimal(scratch, v, maxLength);
       }
       break;
     case kParamSyncTimeNorm:
@@ -131,18 +138,17 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
                       maxLength);
       } else {
         const float minimum = this->getMin(index);
-        const float ms = minimum + (this->getMax(index) - minimum) * v;
-        std::snprintf(scratch, kScratchSize, "%4.0f", static_cast<double>(ms));
+        printWhole(scratch, minimum + (this->getMax(index) - minimum) * v, maxLength);
       }
       break;
     case kParamNote:
-      printNote(scratch, v);
+      printNote(scratch, v, maxLength);
       break;
     default:  // linear, percent, decibel
-      std::snprintf(scratch, kScratchSize, "%4.0f", printed);
+      printWhole(scratch, v, maxLength);
       break;
   }
-  copyCut(text, scratch, maxLength);
+  copyPadded(text, scratch, maxLength);
 }
 
 void cw_paramManager::formatNormalized(int32_t index, char* text, float value) {
@@ -152,7 +158,7 @@ void cw_paramManager::formatNormalized(int32_t index, char* text, float value) {
 void cw_paramManager::getNormalizedText(int32_t index, char* text) {
   if (text == nullptr) return;
   char scratch[kScratchSize];
-  std::snprintf(scratch, kScratchSize, "%f", static_cast<double>(this->getNormalized(index)));
+  writeFitted(scratch, static_cast<double>(this->getNormalized(index)), 0, 6, kShortTextLength);
   copyPadded(text, scratch, kShortTextLength);
 }
 
@@ -210,9 +216,9 @@ void cw_paramManager::formatTime(char* text, float milliseconds, int32_t maxLeng
   if (text == nullptr || maxLength < 0) return;
   char scratch[kScratchSize];
   if (milliseconds >= kOneSecondMs) {
-    std::snprintf(scratch, kScratchSize, "%4.3f", milliseconds * kSecondsPerMs);
+    writeFitted(scratch, milliseconds * kSecondsPerMs, 4, 3, maxLength);
   } else {
-    std::snprintf(scratch, kScratchSize, "%3.0f", static_cast<double>(milliseconds));
+    writeFitted(scratch, static_cast<double>(milliseconds), 3, 0, maxLength);
   }
   copyPadded(text, scratch, maxLength);
 }

@@ -1,6 +1,5 @@
 #include "shell/tinecho.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -101,14 +100,12 @@ void tinecho::setParameter(VstInt32 index, float value) {
   if (!validParam(index)) return;
   programs.setValue(getProgram(), index, value);
   params->setNormalized(index, value);
-  applyToVoice(index, params->getReal(index));
+  applyToVoice(index, params->soundingValue(index));
   // The editor (once open) shows the value at its next idle.
   if (gui) gui->setParameter(index, value);
 }
 
 void tinecho::applyToVoice(int index, float real) {
-  // A value that is not a number never reaches the signal path; the last good one stays.
-  if (!std::isfinite(real)) return;
   switch (index) {
     case tinechoParamManager::kMicLevel:
       voice.setMicLevel(real);

@@ -91,7 +91,7 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   // Asks the host whether the second input and output pins are connected.
   void updateChannelConfiguration();
   void loadFactoryPrograms();
-  // Hands a parameter's real value to the signal path.
+  // Hands the value a parameter acts with (its soundingValue) to the signal path.
   void applyToVoice(int index, float real);
 
   programBank programs;

@@ -1,19 +1,22 @@
 #include "shell/tinechoParamManager.h"
 
-#include <cstdio>
+#include <cmath>
+
+#include "params/numberText.h"
 
 namespace {
 
 // The slider texts show the knob position on the box's 0 to 10 scale.
 constexpr float kSliderScale = 10.0f;
-// Room for any float printed in full before it is cut to the host's length.
-constexpr size_t kScratchSize = 512;
+// "%2.1f": one decimal.
+constexpr int kSliderWidth = 2;
+constexpr int kSliderPrecision = 1;
 
-// Copies source, cut so that it fits maxLength bytes with its terminator.
+// Copies at most maxLength characters of source and a terminator: maxLength + 1 bytes at most.
 void copyCut(char* text, const char* source, int32_t maxLength) {
   if (text == nullptr || maxLength <= 0) return;
   int32_t i = 0;
-  for (; i < maxLength - 1 && source[i] != 0; ++i) text[i] = source[i];
+  for (; i < maxLength && source[i] != 0; ++i) text[i] = source[i];
   text[i] = 0;
 }
 
@@ -43,22 +46,35 @@ void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLengt
     case kDelay:
     case kRepeat:
     case kDepth: {
-      char scratch[kScratchSize];
-      const float position = kSliderScale * this->getNormalized(index);
-      std::snprintf(scratch, kScratchSize, "%2.1f", static_cast<double>(position));
-      copyCut(text, scratch, maxLength);
+      // The product is formed in single precision, as the scale has always been shown; only a
+      // value whose tenfold lies beyond the float range is scaled in double rather than shown
+      // as infinite.
+      const float normalized = this->getNormalized(index);
+      const float position = kSliderScale * normalized;
+      const double shown = std::isinf(position) && std::isfinite(normalized)
+                               ? static_cast<double>(kSliderScale) * normalized
+                               : static_cast<double>(position);
+      numberText::writeFitted(text, shown, kSliderWidth, kSliderPrecision, maxLength);
       break;
     }
+    // The switches say the position the effect acts on.
     case kInputSelector:
-      copyCut(text, this->getReal(index) == kInputMic ? "Mic" : "Line", maxLength);
+      copyCut(text, this->soundingValue(index) == kInputMic ? "Mic" : "Line", maxLength);
       break;
     case kPowerSwitch:
-      copyCut(text, this->getReal(index) == kPowerOff ? "Off" : "On", maxLength);
+      copyCut(text, this->soundingValue(index) == kPowerOff ? "Off" : "On", maxLength);
       break;
     default:
       this->formatValue(index, text, this->getReal(index), maxLength);
       break;
   }
+}
+
+float tinechoParamManager::soundingValue(int32_t index) {
+  const float real = this->getReal(index);
+  if (std::isnan(real)) return this->getMin(index);
+  if (std::isinf(real)) return real > 0.0f ? this->getMax(index) : this->getMin(index);
+  return real;
 }
 
 bool tinechoParamManager::convertForHost(int32_t request, std::intptr_t index, float value,

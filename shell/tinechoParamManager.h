@@ -44,11 +44,19 @@ class tinechoParamManager : public cw_paramManager {
   tinechoParamManager();
   ~tinechoParamManager() override;
 
-  // Sliders (0..3): "%2.1f" of ten times the normalised value; Input Selector "Mic"/"Line";
-  // Power Switch "Off"/"On"; any other index the registry's text of its real value. Writes at
-  // most maxLength bytes including the terminator, so an absurd value is cut rather than
-  // overflowing the host's buffer. Any thread, allocation-free.
+  // Sliders (0..3): "%2.1f" of ten times the normalised value; Input Selector "Mic"/"Line" and
+  // Power Switch "Off"/"On" by the position soundingValue gives; any other index the registry's
+  // text of its real value. Writes at most maxLength characters and a terminator (maxLength + 1
+  // bytes). An absurd slider value that does not fit is written with fewer decimals or in
+  // exponent form, never cut into a wrong number; one that is not a number reads "nan", "inf"
+  // or "-inf" on every build. Any thread, allocation-free.
   void getDisplay(int32_t index, char* text, int32_t maxLength) override;
+
+  // The real value the signal path acts on: the real value itself when it is finite. One that is
+  // not a number acts as the parameter's lowest setting and an infinite one as the nearest end of
+  // its range, so a stored state sounds the same whatever values came before it (the value
+  // itself stays stored as it came, for the host and the chunks). Any thread, allocation-free.
+  float soundingValue(int32_t index);
 
   // Answers the host's vendor-specific conversion request for parameter index: writes the
   // converted value of 'value' to *out and answers true for kRequestRealToNormalized and

@@ -38,6 +38,38 @@ TEST_F(StringBuffers, ParameterTextsForEveryIndexAndExtremeValue) {
   }
 }
 
+// Slider displays use the host's 8 characters and the terminator; a longer text keeps its
+// magnitude (fewer decimals, then exponent form), never a cut that reads as another number.
+TEST_F(StringBuffers, SliderDisplaysAroundTheLimitKeepTheirMagnitude) {
+  struct Case {
+    float value;  // normalised; the display shows ten times it
+    const char* display;
+  };
+  const Case cases[] = {
+      {0.5f, "5.0"},
+      {9999.99f, "99999.9"},
+      {99999.5f, "999995.0"},       // eight characters, the last digit kept
+      {-9999.5f, "-99995.0"},
+      {999999.5f, "9999995"},       // one decimal too many: rounded away
+      {1e6f, "10000000"},
+      {-1e5f, "-1000000"},
+      {1e7f, "1.0000e8"},           // nine digits: exponent form
+      {-1e6f, "-1.000e7"},
+      {1e30f, "1.000e31"},
+      {-1e30f, "-1.00e31"},
+      {FLT_MAX, "3.403e39"},        // ten times it is beyond the float range, not infinite
+      {-FLT_MAX, "-3.40e39"},
+      {1e-45f, "0.0"},
+  };
+  for (const Case& c : cases) {
+    for (int param = 0; param < 4; ++param) {
+      plugin->setParameter(param, c.value);
+      EXPECT_EQ(written(*plugin, effGetParamDisplay, param, kParamText), c.display)
+          << "param " << param << " at " << c.value;
+    }
+  }
+}
+
 TEST_F(StringBuffers, IdentityTextsFitTheirFields) {
   EXPECT_EQ(written(*plugin, effGetEffectName, 0, kEffectName), "Brickhut Reverb");
   EXPECT_EQ(written(*plugin, effGetProductString, 0, kVendorText), "Brickhut Reverb");

@@ -2,7 +2,9 @@
 // both Windows builds: halfway cases round to even as the C99 stdio does.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,7 @@ TEST(ParamText, FormatValueByType) {
       {"decimal below 100", pm::kParamDecimal, 0, 1000, false, 42.27f, 8, "42.3"},
       {"decimal from 100", pm::kParamDecimal, 0, 1000, false, 100.0f, 8, " 100"},
       {"decimal negative", pm::kParamDecimal, -10, 10, false, -2.0f, 8, "-2.000"},
-      {"decimal cut by maxLength", pm::kParamDecimal, 0, 1000, false, 0.5f, 4, "0.5"},
+      {"decimal with fewer decimals for maxLength", pm::kParamDecimal, 0, 1000, false, 0.5f, 4, "0.50"},
       {"decimal halfway, 3 places", pm::kParamDecimal, 0, 1000, false, 0.0625f, 8, "0.062"},
       {"decimal halfway, 2 places", pm::kParamDecimal, 0, 1000, false, 1.125f, 8, "1.12"},
       {"decimal halfway, 1 place", pm::kParamDecimal, 0, 1000, false, 10.25f, 8, "10.2"},
@@ -107,13 +109,13 @@ TEST(ParamText, FormatValueByType) {
       {"integer truncated", pm::kParamInteger, 0, 10, false, 7.9f, 8, "   7"},
       {"integer negative truncated", pm::kParamInteger, -10, 10, false, -7.9f, 8, "  -7"},
       {"integer wider than 4", pm::kParamInteger, 0, 1e6f, false, 12345.0f, 8, "12345"},
-      {"integer huge stays in bounds", pm::kParamInteger, 0, 1, false, 1e30f, 8, "2147483"},
-      {"integer huge negative", pm::kParamInteger, 0, 1, false, -1e30f, 12, "-2147483648"},
+      {"integer huge in exponent form", pm::kParamInteger, 0, 1, false, 1e30f, 8, "1.000e30"},
+      {"integer huge negative", pm::kParamInteger, 0, 1, false, -1e30f, 12, "-1.000000e30"},
       {"integer largest exact", pm::kParamInteger, 0, 1, false, 2147483520.0f, 12, "2147483520"},
       {"division", pm::kParamTempoDivision, 0, 15, false, 3.0f, 8, "1/8 T"},
       {"division 14", pm::kParamTempoDivision, 0, 15, false, 14.0f, 8, "1/1  "},
       {"division above range", pm::kParamTempoDivision, 0, 15, false, 99.0f, 8, "1/1  "},
-      {"division cut", pm::kParamTempoDivision, 0, 15, false, 3.0f, 4, "1/8"},
+      {"division short of room loses its spaces", pm::kParamTempoDivision, 0, 15, false, 3.0f, 4, "1/8T"},
       {"synced time", pm::kParamSyncTime, 0, 1000, true, 7.0f, 8, "1/8. "},
       {"synced time 15", pm::kParamSyncTime, 0, 1000, true, 15.0f, 8, "1/1  "},
       {"synced time beyond table", pm::kParamSyncTime, 0, 1000, true, 40.0f, 8, "1/1  "},
@@ -141,9 +143,21 @@ TEST(ParamText, FormatValueByType) {
       {"percent", pm::kParamPercent, 0, 60, false, 29.7f, 8, "  30"},
       {"decibel", pm::kParamDecibel, -60, 0, false, -12.0f, 8, " -12"},
       {"unknown code", 77, 0, 10, false, 7.0f, 8, "   7"},
-      {"huge value cut", pm::kParamLinear, 0, 1, false, 1e38f, 8, "9999999"},
-      {"huge decimal cut", pm::kParamDecimal, 0, 1, false, -3e38f, 8, "-300000"},
-      {"maxLength 1 gives empty", pm::kParamLinear, 0, 1000, false, 150.0f, 1, ""},
+      {"huge value in exponent form", pm::kParamLinear, 0, 1, false, 1e38f, 8, "1.000e38"},
+      {"huge decimal in exponent form", pm::kParamDecimal, 0, 1, false, -3e38f, 8, "-3.00e38"},
+      {"maxLength 1 too short for any form", pm::kParamLinear, 0, 1000, false, 150.0f, 1, "#"},
+      {"eight digits kept", pm::kParamLinear, 0, 1, false, 12345678.0f, 8, "12345678"},
+      {"nine digits in exponent form", pm::kParamLinear, 0, 1, false, 123456792.0f, 8, "1.2346e8"},
+      {"negative, eight characters", pm::kParamLinear, 0, 1, false, -1234567.0f, 8, "-1234567"},
+      {"negative, nine characters", pm::kParamLinear, 0, 1, false, -12345678.0f, 8, "-1.235e7"},
+      {"decimals rounded away for room", pm::kParamDecimal, 0, 1000, false, 9.99f, 3, "10"},
+      {"tiny exponent form", pm::kParamLinear, 0, 1, false, 1e30f, 4, "1e30"},
+      {"too big for four", pm::kParamLinear, 0, 1, false, -1e30f, 4, "####"},
+      {"not a number", pm::kParamLinear, 0, 1, false, std::numeric_limits<float>::quiet_NaN(), 8, "nan"},
+      {"negative not a number", pm::kParamDecimal, 0, 1, false, -std::numeric_limits<float>::quiet_NaN(), 8, "nan"},
+      {"infinite", pm::kParamExponential, 20, 20000, false, std::numeric_limits<float>::infinity(), 8, "inf"},
+      {"integer minus infinity", pm::kParamInteger, 0, 1, false, -std::numeric_limits<float>::infinity(), 8, "-inf"},
+      {"note beyond eight characters", pm::kParamNote, 0, 1, false, -1e9f, 8, "########"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +165,7 @@ TEST(ParamText, FormatValueByType) {
     textBuffer b;
     p.registry.formatValue(kTestIndex, b.bytes, c.value, c.maxLength);
     EXPECT_EQ(b.text(), c.expected);
-    EXPECT_EQ(b.bytes[c.maxLength], kUntouched) << "writes maxLength bytes, no more";
+    EXPECT_EQ(b.bytes[c.maxLength + 1], kUntouched) << "writes maxLength characters and a terminator";
   }
 }
 
@@ -186,12 +200,12 @@ TEST(ParamText, DisplayVariants) {
   r.setNormalized(kTestIndex, 1e10f);
   textBuffer huge;
   r.getNormalizedText(kTestIndex, huge.bytes);
-  EXPECT_EQ(huge.text(), "10000000");
+  EXPECT_EQ(huge.text(), "1.000e10");
 
   textBuffer formatted;
   r.formatNormalized(kTestIndex, formatted.bytes, 1.0f);
   EXPECT_EQ(formatted.text(), " 150");
-  EXPECT_EQ(formatted.bytes[8], kUntouched);
+  EXPECT_EQ(formatted.bytes[9], kUntouched);
 }
 
 TEST(ParamText, DisplayNoSpacesOfADivision) {
@@ -294,7 +308,7 @@ TEST(ParamText, FormatTime) {
   };
   const timeCase cases[] = {
       {250.0f, 8, "250"},    {1500.0f, 8, "1.500"}, {5.0f, 8, "  5"},      {999.4f, 8, "999"},
-      {1500.0f, 3, "1.5"},   {0.5f, 8, "  0"},      {1e38f, 8, "99999996"}, {-1e38f, 8, "-9999999"},
+      {1500.0f, 3, "1.5"},   {0.5f, 8, "  0"},      {1e38f, 8, "1.000e35"}, {-1e38f, 8, "-1.00e38"},
   };
   cw_paramManager r;
   for (const auto& c : cases) {

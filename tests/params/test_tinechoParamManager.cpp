@@ -25,7 +25,8 @@ struct hostText {
 std::string display(tp& r, int32_t index) {
   hostText b;
   r.getDisplay(index, b.bytes, kHostTextLength);
-  EXPECT_EQ(b.bytes[kHostTextLength], kUntouched) << "display stays inside the host's 8 bytes";
+  EXPECT_EQ(b.bytes[kHostTextLength + 1], kUntouched)
+      << "display stays inside 8 characters and a terminator";
   return b.text();
 }
 
@@ -106,8 +107,8 @@ TEST(TinechoParams, DisplayTextsAreTheSameOnEveryBuild) {
       {"halfway 1.25 to even", tp::kMicLevel, true, 0.125f, "1.2"},
       {"halfway 3.75 to even", tp::kMicLevel, true, 0.375f, "3.8"},
       {"halfway 5.25 to even", tp::kRepeat, true, 0.525f, "5.2"},
-      {"huge value cut to 7 characters", tp::kDelay, true, 1e37f, "9999999"},
-      {"huge negative cut", tp::kDepth, true, -1e6f, "-100000"},
+      {"huge value in exponent form", tp::kDelay, true, 1e37f, "1.000e38"},
+      {"huge negative in exponent form", tp::kDepth, true, -1e6f, "-1.000e7"},
       {"input at half is Line", tp::kInputSelector, true, 0.5f, "Line"},
       {"input just below half is Mic", tp::kInputSelector, true, 0.4999f, "Mic"},
       {"power just below half is Off", tp::kPowerSwitch, true, 0.4999f, "Off"},
@@ -137,7 +138,7 @@ TEST(TinechoParams, DisplayOfOtherIndicesAndShortBuffers) {
   tp r;
   EXPECT_EQ(display(r, 6), "   0");  // unregistered: the registry's text of real 0
   hostText b;
-  r.getDisplay(tp::kInputSelector, b.bytes, 3);
+  r.getDisplay(tp::kInputSelector, b.bytes, 2);
   EXPECT_EQ(b.text(), "Mi");
   EXPECT_EQ(b.bytes[3], kUntouched);
   hostText none;

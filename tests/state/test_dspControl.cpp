@@ -165,8 +165,12 @@ TEST_F(DspControlTest, DryGainFollowsTheDepthLaw) {
 
 TEST_F(DspControlTest, SwitchesOutsideTheirRangeSoundAsTheyRead) {
   // Chunks may hold any value; a switch is off exactly when it displays "Off", however far out
-  // of range its value lies (values beyond the int32 range included).
-  const float values[] = {-1e30f, 1e30f, -3e9f, 3e9f, -1e6f, 2.0f, -1.0f, -0.5f, 0.4999f, 1e-30f};
+  // of range its value lies (values beyond the int32 range, infinities and non-numbers included).
+  const float values[] = {-1e30f, 1e30f, -3e9f, 3e9f, -1e6f, 2.0f, -1.0f, -0.5f, 0.4999f, 1e-30f,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
   for (float v : values) {
     auto fresh = newInstance();
     ASSERT_TRUE(fresh);

@@ -1,6 +1,7 @@
 // Chunks a host may hand over that no instance ever wrote: values that are not numbers, infinite
 // or far outside [0, 1], and random bytes. The effect takes them as they come, never crashes, and
-// keeps non-numbers and infinities out of the sound.
+// lets non-numbers and infinities act only as fixed settings: not a number as the parameter's
+// lowest setting, an infinity as the nearest end of its range.
 #include <cfloat>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +35,10 @@ void expectCurrentValues(Plugin& p, const Bytes& bank, int program) {
     EXPECT_TRUE(sameValue(p.getParameter(i), floatAt(bank, valueOffset(program, i))))
         << "param " << i;
 }
+
+enum Param { kMicLevel, kDelay, kRepeat, kDepth, kInput, kPower };
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 }  // namespace
 
 class HostileChunkTest : public PluginTest {
@@ -144,4 +149,79 @@ TEST_F(HostileChunkTest, RandomBytesNeverCrash) {
   }
   std::cout << "[ note ] " << nonFinite << " of " << kRounds
             << " random chunks gave a non-finite output\n";
+}
+
+// One saved state sounds the same whatever the instance went through before it was loaded.
+TEST_F(HostileChunkTest, NonNumbersAndInfinitiesActAsFixedSettingsAfterAnyHistory) {
+  // Program 0 of the chunk: every parameter not a number or infinite.
+  const float special[kParams] = {kInf, kNaN, kInf, kInf, -kNaN, kInf};
+  // What they act as: Mic Level, Repeat and Depth at the top, Delay at its lowest (4 ms), the
+  // input at Mic, power on.
+  const float actsAs[kParams] = {1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+  auto chunkWith = [](Plugin& p, const float (&values)[kParams]) {
+    Bytes bank = p.getChunk(false);
+    for (int i = 0; i < kParams; ++i) putFloat(bank, valueOffset(0, i), values[i]);
+    return bank;
+  };
+  struct History {
+    const char* what;
+    void (*before)(Plugin&);
+  };
+  const History histories[] = {
+      {"fresh", [](Plugin&) {}},
+      {"other values and programs",
+       [](Plugin& p) {
+         p.setProgram(3);
+         for (int i = 0; i < kParams; ++i) p.setParameter(i, 0.3f + 0.1f * i);
+         p.setProgram(0);
+         for (int i = 0; i < kParams; ++i) p.setParameter(i, 0.9f - 0.1f * i);
+       }},
+      {"other non-numbers and infinities set directly",
+       [](Plugin& p) {
+         for (int i = 0; i < kParams; ++i) p.setParameter(i, i % 2 ? -kInf : kNaN);
+         p.setParameter(kDelay, 0.8f);
+         p.setParameter(kDelay, kInf);
+       }},
+  };
+  auto reference = newInstance();
+  ASSERT_TRUE(reference);
+  ASSERT_TRUE(reference->setChunk(chunkWith(*reference, actsAs), false));
+  const Stereo expected = render(reference->effect(), input);
+  for (const History& h : histories) {
+    SCOPED_TRACE(h.what);
+    auto fresh = newInstance();
+    ASSERT_TRUE(fresh);
+    h.before(*fresh);
+    const Bytes bank = chunkWith(*fresh, special);
+    ASSERT_TRUE(fresh->setChunk(bank, false));
+    EXPECT_EQ(fresh->getChunk(false), bank) << "stored as given";
+    EXPECT_EQ(firstDifference(render(fresh->effect(), input), expected), -1);
+  }
+  // The same values set one by one, without a chunk.
+  auto direct = newInstance();
+  ASSERT_TRUE(direct);
+  for (int i = 0; i < kParams; ++i) direct->setParameter(i, special[i]);
+  EXPECT_EQ(firstDifference(render(direct->effect(), input), expected), -1);
+}
+
+// The texts are written by the plug-in itself, so the Linux and both Windows builds agree
+// (their C libraries print a negative not-a-number differently).
+TEST_F(HostileChunkTest, DisplaysOfNonNumbersAndInfinitiesAreTheSameOnEveryBuild) {
+  struct Case {
+    int param;
+    float value;
+    const char* display;
+  };
+  const Case cases[] = {
+      {kDelay, kNaN, "nan"},      {kDelay, -kNaN, "nan"},     {kDelay, floatOfBits(0xFFFFFFFFu), "nan"},
+      {kMicLevel, kInf, "inf"},   {kRepeat, -kInf, "-inf"},   {kDepth, kNaN, "nan"},
+      {kInput, kNaN, "Mic"},      {kInput, -kNaN, "Mic"},     {kInput, kInf, "Line"},
+      {kInput, -kInf, "Mic"},     {kPower, kNaN, "Off"},      {kPower, kInf, "On"},
+      {kPower, -kInf, "Off"},
+  };
+  for (const Case& c : cases) {
+    plugin->setParameter(c.param, c.value);
+    EXPECT_EQ(plugin->paramDisplay(c.param), c.display)
+        << "param " << c.param << " bits 0x" << std::hex << bitsOf(c.value);
+  }
 }
