@@ -40,8 +40,10 @@ float linearInverse(float minimum, float maximum, float r) {
   return (r - minimum) / span;
 }
 
-// ln(r / min) / ln(max / min); a degenerate range answers 0.
+// ln(r / min) / ln(max / min); a degenerate range answers 0, and a range no exponential curve
+// spans (its curve is linear then) the linear inverse.
 float logInverse(float minimum, float maximum, float r) {
+  if (!paramCurve::isGeometric(minimum, maximum)) return linearInverse(minimum, maximum, r);
   const double span = std::log(static_cast<double>(maximum / minimum));
   if (span == 0.0 || !std::isfinite(span)) return 0.0f;
   return static_cast<float>(std::log(static_cast<double>(r / minimum)) / span);

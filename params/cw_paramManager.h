@@ -66,6 +66,8 @@ class cw_paramManager {
 
   // Registers (or re-registers) a parameter; the value starts at the default. Construction
   // only: allocates and changes the maps, so never concurrently with any other call.
+  // An exponential range (types 4, and 9 and 11 while free) needs ends of one sign, neither of
+  // them zero; any other range is taken as linear, both ways and in its curve.
   virtual void addParam(int32_t index, const char* name, const char* shortName, const char* unit,
                         float minimum, float maximum, float defaultValue, int32_t type);
 
@@ -136,8 +138,11 @@ class cw_paramManager {
   virtual float normalizedToReal(int32_t index, float value);
   virtual float realToProcessValue(int32_t index, float value);
 
-  // Reads a real value from text into value (clamped to the range in every case); answers
-  // whether a value was read. Changes no registry value. Any thread.
+  // Reads a real value from text into value; answers whether a value was read. Changes no
+  // registry value. Any thread. Free parameters: the value is clamped to the range in every
+  // case, and "nan" or "inf" are not read (value keeps what it held). Tempo-synced ones read a
+  // division name: types 8 and 9 get its number, 10 and 11 a position of that division; their
+  // value is never clamped into the free range, and is left alone when no name is recognised.
   virtual bool parseValue(int32_t index, const char* text, float& value);
 
   // Number of registered parameters. Any thread.

@@ -27,6 +27,7 @@ constexpr size_t kScratchSize = 512;
 constexpr int32_t kDivisionTextLimit = 6;
 constexpr int32_t kOctaveOffset = 2;  // note 60 is C3
 constexpr float kDivisionSteps = 15.0f;
+constexpr float kHalfDivision = 0.5f;
 constexpr float kSwitchThreshold = 0.5f;
 constexpr double kSecondsPerMs = 0.001;
 constexpr float kOneSecondMs = 1000.0f;
@@ -69,6 +70,12 @@ void printNote(char* scratch, float v, int32_t maxLength) {
   std::snprintf(scratch, kScratchSize, "%s%lld", noteNames[pitch],
                 static_cast<long long>(octave - kOctaveOffset));
   markIfTooLong(scratch, maxLength);
+}
+
+bool hasDigit(const char* text, int count) {
+  for (int i = 0; i < count && text[i] != 0; ++i)
+    if (text[i] >= '0' && text[i] <= '9') return true;
+  return false;
 }
 
 }  // namespace
@@ -116,13 +123,17 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
                     truncateToInt(kDivisionSteps * this->realToNormalized(index, v)), maxLength);
       break;
     case kParamSyncTime:
+    case kParamSyncRate:
+      // Synced, the real value is the division number itself, and the processing value reads it
+      // so; going through the normalised value and back would lose a division to rounding.
       if (this->isTempoSynced(index)) {
         printDivision(scratch, truncateToInt(v), maxLength);
-      } else {
+      } else if (behaviourOf(this->getType(index)) == kParamSyncTime) {
         printWhole(scratch, v, maxLength);
+      } else {
+        printDecimal(scratch, v, maxLength);
       }
       break;
-    case kParamSyncRate:
     case kParamSyncRateNorm:
       if (this->isTempoSynced(index)) {
         printDivision(scratch,
@@ -194,19 +205,32 @@ void cw_paramManager::getValueStrings(int32_t index, std::vector<std::string>& s
 
 bool cw_paramManager::parseValue(int32_t index, const char* text, float& value) {
   const int32_t type = behaviourOf(this->getType(index));
-  const bool synced = this->isTempoSynced(index);
+  if (this->isTempoSynced(index)) {
+    // A synced value is a division, never a time or a rate: it is not clamped into the range of
+    // milliseconds or hertz the free mode uses.
+    int32_t division = 0;
+    if (!this->parseTempoDivision(text, division)) return false;
+    value = static_cast<float>(division);
+    // The normalised kinds hold a position whose stretch of the unit range names the division;
+    // the middle of that stretch reads back as the same division in text and processing alike.
+    const float middle = (static_cast<float>(division) + kHalfDivision) / kDivisionSteps;
+    if (type == kParamSyncTimeNorm) value = middle;
+    if (type == kParamSyncRateNorm) value = 1.0f - middle;
+    return true;
+  }
   bool read = false;
-  if (type == kParamSwitch) {
-    read = false;
-  } else if (type == kParamTempoDivision || (synced && (type == kParamSyncTime ||
-                                                        type == kParamSyncRate))) {
-    // A synced rate holds the division number itself as its real value (that is what its text
-    // and its processing value read), so parsing stores the number as it is, like a time.
+  if (type == kParamTempoDivision) {
     int32_t division = 0;
     read = this->parseTempoDivision(text, division);
     if (read) value = static_cast<float>(division);
-  } else if (text != nullptr) {
-    read = std::sscanf(text, "%10f", &value) == 1;
+  } else if (type != kParamSwitch && text != nullptr) {
+    float scanned = 0.0f;
+    int used = 0;
+    read = std::sscanf(text, "%10f%n", &scanned, &used) == 1;
+    // "nan" and "inf" are no settings; a number too large for a float (its text has digits)
+    // is still a number, and the clamp below takes it to the end of the range.
+    if (read && (std::isnan(scanned) || (std::isinf(scanned) && !hasDigit(text, used)))) read = false;
+    if (read) value = scanned;
   }
   value = clampToRange(value, this->getMin(index), this->getMax(index));
   return read;

@@ -16,9 +16,22 @@ void paramCurve::fill(int32_t mode, float minimum, float maximum) {
   lookup(0.0f);
 }
 
+bool paramCurve::isGeometric(float minimum, float maximum) {
+  const double ratio = static_cast<double>(maximum) / minimum;
+  return ratio > 0.0 && std::isfinite(ratio);
+}
+
 void paramCurve::fillExponential(float minimum, float maximum) {
-  const double octaves = std::log(static_cast<double>(maximum) / minimum) / std::log(2.0);
   const float lastPoint = static_cast<float>(size - 1);
+  if (!isGeometric(minimum, maximum)) {
+    // No geometric curve joins ends of two signs (or a zero end): the range is spanned evenly.
+    for (int32_t i = 0; i < size; ++i) {
+      const float t = static_cast<float>(i) / lastPoint;
+      samples[static_cast<size_t>(i)] = minimum + (maximum - minimum) * t;
+    }
+    return;
+  }
+  const double octaves = std::log(static_cast<double>(maximum) / minimum) / std::log(2.0);
   for (int32_t i = 0; i < size; ++i) {
     const float t = static_cast<float>(i) / lastPoint;
     samples[static_cast<size_t>(i)] =

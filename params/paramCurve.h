@@ -22,9 +22,14 @@ class paramCurve {
   paramCurve& operator=(const paramCurve&) = delete;
 
   // Fills the curve between the range ends by mode (kCurveFillExponential: min to max
-  // geometrically; kCurveFillDecibel: min to max decibels as gains, with silence at the bottom).
-  // Unknown modes leave the curve alone. Registration time only: not concurrently with lookup.
+  // geometrically, or linearly when isGeometric says no geometric curve joins them;
+  // kCurveFillDecibel: min to max decibels as gains, with silence at the bottom). Unknown modes
+  // leave the curve alone. Registration time only: not concurrently with lookup.
   void fill(int32_t mode, float minimum, float maximum);
+
+  // Whether an exponential curve can join the ends: both of one sign and neither zero (max / min
+  // positive and finite). Any thread.
+  static bool isGeometric(float minimum, float maximum);
 
   // Interpolated value at position p; p outside [0, 1] (or NaN) is taken as the nearest end.
   // Stores the result as the last value. Any thread, allocation-free.

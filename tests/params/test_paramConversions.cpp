@@ -67,7 +67,7 @@ TEST(ParamConversions, RealToNormalizedByTypeIsClamped) {
       {"exponential bottom", pm::kParamExponential, 20, 20000, false, 20.0f, 0.0f},
       {"exponential below clamps", pm::kParamExponential, 20, 20000, false, 10.0f, 0.0f},
       {"exponential zero range", pm::kParamExponential, 20, 20, false, 20.0f, 0.0f},
-      {"exponential zero minimum", pm::kParamExponential, 0, 20, false, 10.0f, 0.0f},
+      {"exponential zero minimum is linear", pm::kParamExponential, 0, 20, false, 10.0f, 0.5f},
       {"division", pm::kParamTempoDivision, 0, 14, false, 7.0f, 7.0f / 15.0f},
       {"sync time synced", pm::kParamSyncTime, 0, 1000, true, 15.0f, 1.0f},
       {"sync time free", pm::kParamSyncTime, 0, 1000, false, 500.0f, 0.5f},

@@ -116,4 +116,52 @@ TEST(ParamCurve, TypesWithACurveUseIt) {
   }
 }
 
+// An exponential range needs two ends of one sign, neither zero; any other is spanned linearly,
+// in the curve and in both conversions, instead of filling the curve with non-numbers.
+TEST(ParamCurve, ExponentialRangesThatNoCurveSpansAreLinear) {
+  struct rangeCase {
+    const char* what;
+    float minimum, maximum;
+    bool geometric;
+  };
+  const rangeCase ranges[] = {
+      {"zero minimum", 0, 20, false},
+      {"zero maximum", -20, 0, false},
+      {"across zero", -10, 10, false},
+      {"falling to zero", 20, 0, false},
+      {"both negative", -20, -2, true},
+      {"both positive", 20, 20000, true},
+  };
+  struct typeCase {
+    const char* what;
+    int32_t type;
+  };
+  const typeCase types[] = {{"exponential", pm::kParamExponential},
+                            {"free sync rate", pm::kParamSyncRate},
+                            {"free normalised sync rate", pm::kParamSyncRateNorm}};
+  for (const auto& t : types) {
+    for (const auto& c : ranges) {
+      SCOPED_TRACE(testing::Message() << t.what << ", " << c.what);
+      singleParam p(t.type, c.minimum, c.maximum);
+      cw_paramManager& r = p.registry;
+      // The curved value at position x: the real value, or for the normalised rate the
+      // processing value of the position.
+      auto curved = [&](float x) {
+        return t.type == pm::kParamSyncRateNorm ? r.realToProcessValue(kTestIndex, x)
+                                                : r.normalizedToReal(kTestIndex, x);
+      };
+      for (int i = 0; i <= 16; ++i) EXPECT_TRUE(std::isfinite(curved(i / 16.0f))) << i;
+      EXPECT_FLOAT_EQ(curved(0.0f), c.minimum);
+      EXPECT_FLOAT_EQ(curved(1.0f), c.maximum);
+      const float middle = c.geometric
+                               ? c.minimum * std::sqrt(c.maximum / c.minimum)
+                               : 0.5f * (c.minimum + c.maximum);
+      EXPECT_NEAR(curved(0.5f), middle, 1e-3f * std::fabs(c.maximum - c.minimum));
+      if (t.type != pm::kParamSyncRateNorm) {
+        EXPECT_NEAR(r.realToNormalized(kTestIndex, middle), 0.5f, 1e-4f);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -267,6 +267,17 @@ TEST(ParamText, ParseValueByType) {
       {"synced rate unknown", pm::kParamSyncRate, 0.1f, 10, true, "fast", 1, false, 1.0f},
       {"free rate", pm::kParamSyncRate, 0.1f, 10, false, "2.5", 1, true, 2.5f},
       {"null text", pm::kParamLinear, 4, 150, false, nullptr, 77, false, 77.0f},
+      {"not a number is no setting", pm::kParamLinear, 4, 150, false, "nan", 77, false, 77.0f},
+      {"nor is a signed one", pm::kParamDecimal, 4, 150, false, "-NAN", 77, false, 77.0f},
+      {"nor is one with a payload", pm::kParamDecimal, 4, 150, false, "nan(12)", 77, false, 77.0f},
+      {"infinity is no setting", pm::kParamLinear, 4, 150, false, "inf", 77, false, 77.0f},
+      {"nor is minus infinity", pm::kParamLinear, 4, 150, false, " -infinity", 77, false, 77.0f},
+      {"nor a free rate's", pm::kParamSyncRate, 0.1f, 10, false, "INF", 1, false, 1.0f},
+      {"a number too big for a float is one", pm::kParamLinear, 4, 150, false, "1e99", 77, true, 150.0f},
+      {"and too small below the range", pm::kParamLinear, 4, 150, false, "-1e99", 77, true, 4.0f},
+      {"synced time keeps a division below the ms range", pm::kParamSyncTime, 10, 1000, true, "1/32", 50, true, 0.0f},
+      {"synced rate keeps a division above the Hz range", pm::kParamSyncRate, 0.1f, 10, true, "1/1", 1, true, 14.0f},
+      {"synced, unknown name, value left alone", pm::kParamSyncTime, 10, 1000, true, "fast", 3, false, 3.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +287,55 @@ TEST(ParamText, ParseValueByType) {
     EXPECT_EQ(p.registry.parseValue(kTestIndex, c.text, value), c.read);
     EXPECT_EQ(value, c.after);
     EXPECT_EQ(p.registry.getReal(kTestIndex), stored) << "parsing changes no registry value";
+  }
+}
+
+// The tempo-synced kinds show the division their processing value uses, and the text they show
+// parses back to the same text and the same processing value, at every position a host may send.
+TEST(ParamText, SyncedDivisionsShowWhatTheyProcessAndRoundTrip) {
+  struct syncedKind {
+    const char* what;
+    int32_t type;
+    bool rate;  // the processing value is cycles per beat, else beats
+  };
+  const syncedKind kinds[] = {
+      {"time", pm::kParamSyncTime, false},
+      {"rate", pm::kParamSyncRate, true},
+      {"normalised time", pm::kParamSyncTimeNorm, false},
+      {"normalised rate", pm::kParamSyncRateNorm, true},
+  };
+  // Every division boundary and the middles between them, both ends included.
+  std::vector<float> positions;
+  for (int32_t step = 0; step <= 2 * kDivisionCount; ++step)
+    positions.push_back(std::fmin(1.0f, static_cast<float>(step) / (2 * (kDivisionCount - 1))));
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    std::vector<bool> seen(kDivisionCount, false);
+    for (float x : positions) {
+      SCOPED_TRACE(x);
+      singleParam p(kind.type, 10, 1000, true);
+      cw_paramManager& r = p.registry;
+      r.setNormalized(kTestIndex, x);
+      textBuffer shown;
+      r.getDisplay(kTestIndex, shown.bytes, 8);
+      int32_t division = -1;
+      for (int32_t d = kDivisionCount - 1; d >= 0; --d)
+        if (shown.text() == divisionNames[d]) division = d;
+      ASSERT_GE(division, 0) << shown.text();
+      const float beats = divisionBeats[division];
+      const float processed = r.getProcessValue(kTestIndex);
+      EXPECT_EQ(processed, kind.rate ? 1.0f / beats : beats) << shown.text();
+      for (int32_t d = 0; d < kDivisionCount; ++d) seen[d] = seen[d] || divisionBeats[d] == beats;
+
+      float value = -1.0f;
+      ASSERT_TRUE(r.parseValue(kTestIndex, shown.bytes, value)) << shown.text();
+      r.setReal(kTestIndex, value);
+      textBuffer again;
+      r.getDisplay(kTestIndex, again.bytes, 8);
+      EXPECT_EQ(again.text(), shown.text());
+      EXPECT_EQ(r.getProcessValue(kTestIndex), processed);
+    }
+    for (int32_t d = 0; d < kDivisionCount; ++d) EXPECT_TRUE(seen[d]) << "division " << d;
   }
 }
 
