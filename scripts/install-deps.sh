@@ -4,7 +4,8 @@
 #   linux    the Linux plug-in, render tool and screenshot tool (compiler, CMake, Ninja, X11,
 #            libsndfile, stb)
 #   windows  the mingw cross compilers for the two DLLs
-#   test     the test and benchmark libraries, and the private X server the editor tests use
+#   test     the test and benchmark libraries, the private X server the editor tests use, and
+#            time (the render tests read a render's peak memory)
 #   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
 #   fuzz     clang and its libFuzzer runtime
 #   docs     what the README's pictures are drawn with (a private X server, Python with cairo)
@@ -14,7 +15,7 @@ set -euo pipefail
 declare -A groups=(
   [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
-  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps time"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"
   [docs]="xvfb python3 python3-cairo"

@@ -12,7 +12,7 @@ check() {  # check WHAT COMMAND...
 }
 no_files_under() { [ -z "$(find "$1" -type f -o -type l)" ]; }
 renders() {  # renders HOME TOOL: a short demo render through the installed tool, run from elsewhere
-  (cd "$work" && HOME=$1 "$2" "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
+  (cd "$work" && HOME=$1 "$2" --tail 0 "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
 }
 
 # For the user: ~/.vst and ~/.local/bin.

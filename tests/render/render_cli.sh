@@ -1,72 +1,205 @@
 #!/usr/bin/env bash
 # render_cli.sh RENDER PLUGIN: the render tool's promises, through its command line.
-# Each error case must print one line on stderr, exit non-zero and leave no output file behind.
+# A failing case exits 1 with one line on stderr and leaves no file of any kind behind; a render
+# ends with one summary line.
 set -uo pipefail
 render=$1 plugin=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+out=$work/out   # every case writes here, and a failing one must leave it empty
+fixtures=$work/fixtures
+mkdir -p "$out" "$fixtures"
 passed=0 failed=0
 pass() { passed=$((passed + 1)); }
 fail() { failed=$((failed + 1)); echo "FAILED: $*"; }
+run() { (cd "$out" && "$render" --plugin "$plugin" "$@" >"$work/stdout" 2>"$work/stderr"); }
 
-expect_error() {
-  local what=$1; shift
-  local out="$work/out.wav"
-  rm -f "$out" "$out.part"
-  "$render" "$@" 2>"$work/stderr" >/dev/null
-  local status=$?
-  local lines
+# fails WHAT STDERR-PATTERN ARGS...: exit 1, exactly that one line, nothing left in out/.
+fails() {
+  local what=$1 pattern=$2; shift 2
+  rm -rf "$out" && mkdir "$out"
+  run "$@"
+  local status=$? lines left
   lines=$(wc -l <"$work/stderr")
-  if [ "$status" -ne 0 ] && [ "$lines" -eq 1 ] && grep -q '^brickhut-render: ' "$work/stderr" &&
-      [ ! -e "$out" ] && [ ! -e "$out.part" ]; then
+  left=$(ls -A "$out")
+  if [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] && grep -qE "^brickhut-render: $pattern" "$work/stderr" &&
+      [ -z "$left" ]; then
     pass
   else
-    fail "$what (exit $status, $lines stderr lines: $(cat "$work/stderr"))"
+    fail "$what (exit $status, stderr: $(cat "$work/stderr"), left: $left)"
   fi
 }
+# renders WHAT LAST-LINE-PATTERN ARGS...: exit 0 and the summary (or the warning before it) matches.
+renders() {
+  local what=$1 pattern=$2; shift 2
+  rm -rf "$out" && mkdir "$out"
+  run "$@"
+  local status=$?
+  if [ "$status" -eq 0 ] && grep -qE "$pattern" "$work/stderr"; then
+    pass
+  else
+    fail "$what (exit $status, stderr: $(cat "$work/stderr"))"
+  fi
+}
+keep() { cp "$out/$1" "$fixtures/$2"; }
+# patch FILE OFFSET BYTES: overwrites bytes in place (printf escapes).
+patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+u32at() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+textat() { dd if="$1" bs=1 skip="$2" count="$3" status=none; }
 
-out="$work/out.wav"
-expect_error "unknown option" --plugin "$plugin" --frobnicate "$out"
-expect_error "unknown parameter" --plugin "$plugin" --set Wobble=0.5 "$out"
-expect_error "bad parameter value" --plugin "$plugin" --set Delay=lots "$out"
-expect_error "unknown program" --plugin "$plugin" --program "No Such Program" "$out"
-expect_error "program out of range" --plugin "$plugin" --program 5 "$out"
-expect_error "missing input" --plugin "$plugin" "$work/missing.wav" "$out"
-printf 'not a wave file' >"$work/garbage.wav"
-expect_error "unreadable input" --plugin "$plugin" "$work/garbage.wav" "$out"
-expect_error "plug-in that does not load" --plugin "$work/missing.so" "$out"
-cp "$work/garbage.wav" "$work/fake.so"
-expect_error "file that is no plug-in" --plugin "$work/fake.so" "$out"
-expect_error "bad rate" --plugin "$plugin" --rate 0 "$out"
-expect_error "bad block" --plugin "$plugin" --block -3 "$out"
-head -c 100 /dev/zero >"$work/short.chunk"
-expect_error "chunk of the wrong size" --plugin "$plugin" --chunk "$work/short.chunk" "$out"
-expect_error "missing chunk" --plugin "$plugin" --chunk "$work/none.chunk" "$out"
-expect_error "no output named" --plugin "$plugin"
+# ---- Fixtures: made by the tool itself --------------------------------------------------------
+run --bits 16 --tail 0 demo16.wav && keep demo16.wav demo16.wav || fail "16-bit fixture"
+frames=$(( ($(stat -c %s "$fixtures/demo16.wav") - 44) / 4 ))
+head -c $((44 + 4 * 2500)) "$fixtures/demo16.wav" >"$fixtures/truncated.wav"
+head -c 44 "$fixtures/demo16.wav" >"$fixtures/empty.wav"
+patch "$fixtures/empty.wav" 4 '\x24\x00\x00\x00'
+patch "$fixtures/empty.wav" 40 '\x00\x00\x00\x00'
+printf 'not a wave file' >"$fixtures/garbage.wav"
+cp "$fixtures/garbage.wav" "$fixtures/fake.so"
+head -c 100 /dev/zero >"$fixtures/short.chunk"
+run --program 1 --set Delay=0.25 --tail 1 --save-preset p1.fxp --save-chunk bank1.chunk a.wav &&
+  keep p1.fxp p1.fxp && keep bank1.chunk bank1.chunk && keep a.wav p1.wav || fail "program 1 fixture"
+run --program 3 --tail 1 --save-preset b3.fxb b.wav && keep b3.fxb b3.fxb && keep b.wav p3.wav ||
+  fail "program 3 fixture"
+cp "$fixtures/p1.fxp" "$fixtures/foreign.fxp" && patch "$fixtures/foreign.fxp" 16 'ABCD'
+cp "$fixtures/p1.fxp" "$fixtures/params.fxp" && patch "$fixtures/params.fxp" 8 'FxCk'
+cp "$fixtures/b3.fxb" "$fixtures/params.fxb" && patch "$fixtures/params.fxb" 8 'FxBk'
+head -c 200 "$fixtures/b3.fxb" >"$fixtures/truncated.fxb"
+cp "$fixtures/b3.fxb" "$fixtures/badchunk.fxb" && patch "$fixtures/badchunk.fxb" 156 '\x00\x00\x01\x00'
+cp "$fixtures/b3.fxb" "$fixtures/badprogram.fxb" && patch "$fixtures/badprogram.fxb" 28 '\x00\x00\x00\x07'
+cp "$fixtures/b3.fxb" "$fixtures/wrongsize.fxb" && head -c 216 "$fixtures/b3.fxb" >"$fixtures/wrongsize.fxb" &&
+  patch "$fixtures/wrongsize.fxb" 4 '\x00\x00\x00\xd0' && patch "$fixtures/wrongsize.fxb" 156 '\x00\x00\x00\x38'
+cp "$fixtures/b3.fxb" "$fixtures/b3.wav"
+f=$fixtures
 
-# A demo render, a saved bank, and the same render again from that bank (the bank holds the
-# programs, not which one was current): identical files.
-if "$render" --plugin "$plugin" --program Dimed --set Delay=0.25 --rate 48000 --block 100 \
-    --save-chunk "$work/bank.chunk" "$work/a.wav" 2>"$work/stderr" &&
-    [ "$(stat -c %s "$work/bank.chunk")" -eq 280 ] && [ -s "$work/a.wav" ]; then
-  pass
-else
-  fail "demo render with a saved bank: $(cat "$work/stderr")"
-fi
-if "$render" --plugin "$plugin" --chunk "$work/bank.chunk" --program 3 --rate 48000 --block 100 \
-    "$work/b.wav" &&
-    cmp -s "$work/a.wav" "$work/b.wav"; then
-  pass
-else
-  fail "render from the saved bank differs"
-fi
-# A file through the tool: the demo rendered above goes in again and comes out longer by the tail.
-if "$render" --plugin "$plugin" "$work/a.wav" "$work/c.wav" &&
-    [ "$(stat -c %s "$work/c.wav")" -gt "$(stat -c %s "$work/a.wav")" ]; then
-  pass
-else
-  fail "file render"
-fi
+# ---- Failures: one line each, nothing left behind -----------------------------------------------
+fails "unknown option" "unknown option --frobnicate" --frobnicate o.wav
+fails "no output named" "give an output file"
+fails "unknown parameter" "no parameter named 'Wobble' \(parameters: Mic Level \(" --set Wobble=0.5 o.wav
+fails "value not a number" "--set Delay=lots: the value must be a number from 0 to 1" --set Delay=lots o.wav
+fails "value above the range" "--set Delay=1.5: the value must be a number from 0 to 1" --set Delay=1.5 o.wav
+fails "value below the range" "--set Repeat=-0.1: the value must be a number from 0 to 1" --set Repeat=-0.1 o.wav
+fails "value not finite" "--set Depth=inf: the value must be a number from 0 to 1" --set Depth=inf o.wav
+fails "value NaN" "--set Depth=nan: the value must be a number from 0 to 1" --set Depth=nan o.wav
+fails "unknown program lists the five" \
+  "no program named 'No Such' \(the programs: 0 \"Brickhut Reverb\", 1 \"On The Edge\", 2 \"Thicker Loop\", 3 \"Dimed\", 4 \"Smooth Operator\"\)" \
+  --program "No Such" o.wav
+fails "program out of range lists the five" "no program 5 \(the programs: 0 \"Brickhut Reverb\"" --program 5 o.wav
+fails "missing input" "cannot read $f/missing.wav" "$f/missing.wav" o.wav
+fails "unreadable input" "cannot read $f/garbage.wav" "$f/garbage.wav" o.wav
+fails "input without frames" "$f/empty.wav holds no audio frames" "$f/empty.wav" o.wav
+fails "--rate with an input file" "--rate is for the built-in demo" --rate 48000 "$f/demo16.wav" o.wav
+fails "plug-in that does not load" "" --plugin "$f/missing.so" o.wav
+fails "file that is no plug-in" "" --plugin "$f/fake.so" o.wav
+fails "bad rate" "--rate wants" --rate 0 o.wav
+fails "bad block" "--block wants" --block -3 o.wav
+fails "bad tail" "--tail wants a number of seconds" --tail -1 o.wav
+fails "bad bits" "--bits wants 16, 24, 32 or float" --bits 12 o.wav
+fails "unknown extension" "cannot tell the format of o.mp3 from its name" o.mp3
+fails "no extension" "cannot tell the format of o from its name" o
+fails "bits FLAC cannot hold" "--bits float is not possible in FLAC \(it holds 16 or 24 bits\)" --bits float o.flac
+fails "bits for Ogg" "--bits is for the PCM formats" --bits 16 o.ogg
+fails "output folder missing" "cannot write missing/o.wav: No such file or directory" missing/o.wav
+mkdir "$fixtures/folder.wav"
+fails "output is a folder" "cannot write $fixtures/folder.wav: Is a directory" --tail 0 "$fixtures/folder.wav"
+[ -z "$(ls -A "$fixtures/folder.wav")" ] && [ -z "$(ls -A "$fixtures" | grep '^\.')" ] && pass ||
+  fail "output is a folder: something left in $fixtures"
+fails "chunk of the wrong size" "$f/short.chunk is not a saved state \(100 bytes" --chunk "$f/short.chunk" o.wav
+fails "missing chunk" "cannot read $f/none.chunk: No such file or directory" --chunk "$f/none.chunk" o.wav
+fails "preset for another plug-in" "cannot load $f/foreign.fxp: it is for another plug-in \(fxID 'ABCD', this one is 'CWrv'\)" \
+  --preset "$f/foreign.fxp" o.wav
+fails "program preset in the parameter form" "cannot load $f/params.fxp: a preset in the parameter form" --preset "$f/params.fxp" o.wav
+fails "bank preset in the parameter form" "cannot load $f/params.fxb: a preset in the parameter form" --preset "$f/params.fxb" o.wav
+fails "truncated bank" "cannot load $f/truncated.fxb: truncated: the header announces 440 bytes, the file has 200" \
+  --preset "$f/truncated.fxb" o.wav
+fails "bank whose chunk size lies" "cannot load $f/badchunk.fxb: damaged: the chunk announces 256 bytes" --preset "$f/badchunk.fxb" o.wav
+fails "bank with a current program out of range" "cannot load $f/badprogram.fxb: damaged: current program 7 of a bank of 5" \
+  --preset "$f/badprogram.fxb" o.wav
+fails "bank whose chunk the plug-in refuses" "cannot load $f/wrongsize.fxb: the plug-in refused its 56-byte bank chunk" \
+  --preset "$f/wrongsize.fxb" o.wav
+fails "not a preset at all" "cannot load $f/garbage.wav: not a preset file" --preset "$f/garbage.wav" o.wav
+fails "a preset too large to be one" "$f/demo16.wav is too large for a saved state" --preset "$f/demo16.wav" o.wav
+fails "missing preset" "cannot read $f/none.fxp: No such file or directory" --preset "$f/none.fxp" o.wav
+fails "save-preset of another kind" "--save-preset wants a name ending in .fxp" --save-preset p.txt o.wav
+fails "a failing preset save leaves no audio" "cannot write missing/p.fxb: No such file or directory" \
+  --save-preset missing/p.fxb o.wav
+fails "a failing chunk save leaves no audio or preset" "cannot write missing/b.chunk: No such file or directory" \
+  --save-preset p.fxb --save-chunk missing/b.chunk o.wav
+
+# ---- Renders -------------------------------------------------------------------------------------
+renders "default WAV is 32-bit float with a summary" \
+  '^o\.wav: [0-9.]+ s, 44100 Hz stereo, 32-bit float WAV, peak [-+][0-9.]+ dBFS, 0 samples over full scale$' --tail 0 o.wav
+renders "over full scale kept in float" '32-bit float WAV, peak \+[0-9.]+ dBFS, [1-9][0-9]* samples over full scale$' \
+  --program "on the edge" --tail 0 o.wav
+renders "clipped in 16 bits" '16-bit WAV, peak \+[0-9.]+ dBFS, [1-9][0-9]* samples over full scale \(clipped\)$' \
+  --program 1 --bits 16 --tail 0 o.wav
+renders "24-bit FLAC by default" '^o\.flac: .*, 24-bit FLAC, ' --tail 0 o.flac
+renders "16-bit FLAC" ', 16-bit FLAC, ' --bits 16 --tail 0 o.flac
+renders "AIFF by .aif" ', 24-bit AIFF, ' --tail 0 o.aif
+renders "AIFF float by .AIFF" ', 32-bit float AIFF, ' --bits float --tail 0 o.AIFF
+renders "Ogg Vorbis" ', Ogg Vorbis, ' --tail 0 o.ogg
+renders "32-bit integer WAV" ', 32-bit WAV, ' --bits 32 --tail 0 o.wav
+renders "short names, long names, any case" '^o\.wav: ' --set micLVL=0.3 --set "mic level=0.4" --set "INPUT SELECTOR=1" \
+  --set power=1 --set "Power Switch=1" --set delay=0 --tail 0 o.wav
+renders "truncated input: rendered with a warning naming the frames" \
+  "^brickhut-render: warning: $f/truncated.wav ends before its header says: read 2500 of $frames frames$" "$f/truncated.wav" o.wav
+renders "Dimed never dies away: stopped at the cap with one note" \
+  '^brickhut-render: the echo had not died away 60 s after the input; stopped there' --program Dimed "$f/truncated.wav" o.wav
+grep -qE '^o\.wav: 60\.06 s,' "$work/stderr" && pass || fail "Dimed renders the input and exactly 60 s of tail: $(cat "$work/stderr")"
+[ "$(wc -l <"$work/stderr")" -eq 3 ] && pass || fail "Dimed: warning, note and summary, nothing more: $(cat "$work/stderr")"
+renders "--tail sets the tail exactly" '^o\.wav: 2\.06 s,' --tail 2 "$f/truncated.wav" o.wav
+renders "a dying echo ends by itself, well before the cap" '^o\.wav: [0-4]\.[0-9]+ s,' "$f/truncated.wav" o.wav
+renders "a Mic program's settled constant ends the tail too" '^o\.wav: [0-4]\.[0-9]+ s,' --program 0 "$f/truncated.wav" o.wav
+renders "a plain render" '^o\.wav: ' --tail 0 o.wav
+[ ! -s "$work/stdout" ] && pass || fail "a render prints nothing on stdout"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] && pass || fail "a render away from a terminal prints only its summary"
+(cd "$out" && script -qec "'$render' --plugin '$plugin' --tail 0 o.wav" /dev/null >"$work/tty") &&
+  grep -q 'rendering [0-9.]* of [0-9.]* s' "$work/tty" && pass || fail "progress on a terminal: $(cat -v "$work/tty")"
+[ -z "$(cd "$out" && ls -A | grep -v '^o\.wav$')" ] && pass || fail "a render leaves only its output: $(ls -A "$out")"
+
+# ---- Presets: the layout byte by byte, and round trips -------------------------------------------
+p=$f/p1.fxp b=$f/b3.fxb
+[ "$(textat "$p" 0 4)" = CcnK ] && [ "$(u32at "$p" 4)" -eq $(( $(stat -c %s "$p") - 8 )) ] &&
+  [ "$(textat "$p" 8 4)" = FPCh ] && [ "$(u32at "$p" 12)" -eq 1 ] && [ "$(textat "$p" 16 4)" = CWrv ] &&
+  [ "$(u32at "$p" 20)" -ge 1 ] && [ "$(u32at "$p" 24)" -eq 6 ] && [ "$(u32at "$p" 56)" -eq 56 ] &&
+  [ "$(stat -c %s "$p")" -eq 116 ] && pass || fail ".fxp header fields"
+cmp -s <(textat "$p" 28 28) <(printf 'On The Edge'; head -c 17 /dev/zero) && pass || fail ".fxp program name, zero-padded"
+cmp -s <(textat "$p" 60 56) <(textat "$f/bank1.chunk" 56 56) && pass || fail ".fxp chunk is the current program's record"
+[ "$(textat "$b" 0 4)" = CcnK ] && [ "$(u32at "$b" 4)" -eq 432 ] && [ "$(textat "$b" 8 4)" = FBCh ] &&
+  [ "$(u32at "$b" 12)" -eq 2 ] && [ "$(textat "$b" 16 4)" = CWrv ] && [ "$(u32at "$b" 24)" -eq 5 ] &&
+  [ "$(u32at "$b" 28)" -eq 3 ] && [ "$(u32at "$b" 156)" -eq 280 ] && [ "$(stat -c %s "$b")" -eq 440 ] &&
+  pass || fail ".fxb header fields"
+cmp -s <(textat "$b" 32 124) <(head -c 124 /dev/zero) && pass || fail ".fxb reserved bytes are zero"
+[ "$(textat "$b" 160 15)" = "Brickhut Reverb" ] && pass || fail ".fxb chunk is the bank, program 0 first"
+renders "a bank saved with program 3 current renders program 3" '^o\.wav: ' --preset "$b" --tail 1 o.wav
+cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "bank round trip: not program 3's sound"
+renders "a program preset brings its sound back" '^o\.wav: ' --preset "$p" --tail 1 o.wav
+cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "program round trip: not the saved sound"
+renders "a loaded program saves the same file again" '^o\.wav: ' --preset "$p" --tail 0 --save-preset again.fxp o.wav
+cmp -s "$out/again.fxp" "$p" && pass || fail ".fxp round trip"
+renders "a loaded bank saves the same file again" '^o\.wav: ' --preset "$b" --tail 0 --save-preset again.fxb o.wav
+cmp -s "$out/again.fxb" "$b" && pass || fail ".fxb round trip"
+renders "a preset file's extension does not decide its kind" '^o\.wav: ' --preset "$f/b3.wav" --tail 1 o.wav
+cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "a bank named .wav loads as the bank"
+
+# The raw chunks stay: a saved bank and the same render again from it.
+renders "demo render with a saved raw bank" '^a\.wav: ' --program Dimed --set Delay=0.25 --rate 48000 --block 100 \
+  --tail 0.5 --save-chunk bank.chunk a.wav
+[ "$(stat -c %s "$out/bank.chunk")" -eq 280 ] && cp "$out/a.wav" "$out/bank.chunk" "$fixtures/" && pass ||
+  fail "raw bank size"
+renders "render from the raw bank" '^b\.wav: ' --chunk "$f/bank.chunk" --program 3 --rate 48000 --block 100 --tail 0.5 b.wav
+cmp -s "$f/a.wav" "$out/b.wav" && pass || fail "render from the saved raw bank differs"
+
+# Streaming: a five-minute file renders in the memory of a five-second one (blocks in, blocks out).
+peak_kb() { /usr/bin/time -f %M -o "$work/rss" "$render" --plugin "$plugin" "$@" 2>/dev/null && cat "$work/rss"; }
+(cd "$out" && "$render" --plugin "$plugin" --program 2 --bits 16 --tail 300 long.wav 2>/dev/null &&
+  "$render" --plugin "$plugin" --program 2 --bits 16 --tail 0 "$f/truncated.wav" short.wav 2>/dev/null) ||
+  fail "streaming fixtures"
+short_kb=$(peak_kb --tail 5 "$out/short.wav" "$out/short-out.wav")
+long_kb=$(peak_kb --tail 0 "$out/long.wav" "$out/long-out.wav")
+[ -n "$short_kb" ] && [ -n "$long_kb" ] && [ "$long_kb" -le $((short_kb + 4096)) ] && pass ||
+  fail "memory grows with the file: ${short_kb:-?} kB for 5 s, ${long_kb:-?} kB for 5 min"
+rm -f "$out"/long*.wav
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

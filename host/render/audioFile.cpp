@@ -1,0 +1,197 @@
+#include "host/render/audioFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// libsndfile fits a header that claims more audio than the file holds to the file; its log keeps
+// the claim ("data : 2000 (should be 800)"), which is the length the file was meant to have.
+std::int64_t announcedFromLog(SNDFILE* file, std::int64_t present) {
+  char log[8192] = {};
+  sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+  const char* line = std::strstr(log, "\ndata : ");
+  if (!line || present <= 0) return present;
+  long long claimed = 0, actual = 0;
+  if (std::sscanf(line, "\ndata : %lld (should be %lld)", &claimed, &actual) != 2 || actual <= 0 ||
+      claimed <= actual)
+    return present;
+  const long long frameBytes = actual / present;
+  return frameBytes > 0 ? claimed / frameBytes : present;
+}
+
+}  // namespace
+
+std::string cannotWrite(const std::string& path, int error) {
+  return "cannot write " + path + ": " + std::strerror(error);
+}
+
+std::string makeTemporaryBeside(const std::string& path, int* fd) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = dir + "." + base + ".XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back(0);
+  *fd = mkstemp(buffer.data());
+  if (*fd < 0) return "";
+  // mkstemp makes the file private; the finished file gets the permissions a new file would get.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(*fd, 0666 & ~mask);
+  return buffer.data();
+}
+
+// ---- Input ------------------------------------------------------------------------------------
+
+InputFile::InputFile(const std::string& path) {
+  SF_INFO info{};
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file_) throw AudioFileError{"cannot read " + path + ": " + sf_strerror(nullptr)};
+  if (info.channels < 1 || info.channels > 2) {
+    sf_close(file_);
+    throw AudioFileError{path + " has " + std::to_string(info.channels) +
+                         " channels; only mono and stereo are rendered"};
+  }
+  channels_ = info.channels;
+  rate_ = info.samplerate;
+  announced_ = announcedFromLog(file_, info.frames);
+}
+
+InputFile::~InputFile() {
+  if (file_) sf_close(file_);
+  std::free(interleaved_);
+}
+
+int InputFile::read(float* left, float* right, int frames) {
+  if (frames > capacity_) {
+    std::free(interleaved_);
+    interleaved_ = static_cast<float*>(std::malloc(sizeof(float) * channels_ * static_cast<std::size_t>(frames)));
+    capacity_ = interleaved_ ? frames : 0;
+    if (!interleaved_) return 0;
+  }
+  const int got = static_cast<int>(sf_readf_float(file_, interleaved_, frames));
+  for (int i = 0; i < got; ++i) {
+    left[i] = interleaved_[i * channels_];
+    right[i] = interleaved_[i * channels_ + channels_ - 1];
+  }
+  return std::max(got, 0);
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
+  const std::string ext = lowerExtension(path);
+  struct Container {
+    const char* extension;
+    int major;
+    const char* name;
+    const char* defaultBits;
+    const char* allowedBits;  // space-separated, with spaces around
+    const char* allowedText;
+  };
+  static const Container containers[] = {
+      {"wav", SF_FORMAT_WAV, "WAV", "float", " 16 24 32 float ", "16, 24, 32 or float"},
+      {"flac", SF_FORMAT_FLAC, "FLAC", "24", " 16 24 ", "16 or 24"},
+      {"aif", SF_FORMAT_AIFF, "AIFF", "24", " 16 24 32 float ", "16, 24, 32 or float"},
+      {"aiff", SF_FORMAT_AIFF, "AIFF", "24", " 16 24 32 float ", "16, 24, 32 or float"},
+      {"ogg", SF_FORMAT_OGG, "Ogg Vorbis", "", "", ""},
+  };
+  const Container* c = nullptr;
+  for (const Container& candidate : containers)
+    if (ext == candidate.extension) c = &candidate;
+  if (!c)
+    throw AudioFileError{"cannot tell the format of " + path +
+                         " from its name; give it the extension .wav, .flac, .aif, .aiff or .ogg"};
+  if (c->major == SF_FORMAT_OGG) {
+    if (!bits.empty()) throw AudioFileError{"--bits is for the PCM formats; Ogg Vorbis has no bit depth"};
+    return {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", false};
+  }
+  const std::string chosen = bits.empty() ? c->defaultBits : bits;
+  if (std::string(c->allowedBits).find(" " + chosen + " ") == std::string::npos)
+    throw AudioFileError{"--bits " + chosen + " is not possible in " + c->name + " (it holds " + c->allowedText +
+                         " bits)"};
+  if (chosen == "float") return {c->major | SF_FORMAT_FLOAT, std::string("32-bit float ") + c->name, false};
+  const int subtype = chosen == "16" ? SF_FORMAT_PCM_16 : chosen == "24" ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
+  return {c->major | subtype, chosen + "-bit " + c->name, true};
+}
+
+OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate) : path_(path) {
+  int fd = -1;
+  temp_ = makeTemporaryBeside(path, &fd);
+  if (temp_.empty()) throw AudioFileError{cannotWrite(path, errno)};
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(rate);
+  info.channels = 2;
+  info.format = format.sndfileFormat;
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  if (!file_) {
+    const std::string why = sf_strerror(nullptr);
+    close(fd);
+    unlink(temp_.c_str());
+    throw AudioFileError{"cannot write " + path + ": " + why};
+  }
+  // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  // Integer formats: beyond full scale is clipped, not wrapped around.
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, format.integer ? SF_TRUE : SF_FALSE);
+}
+
+OutputFile::~OutputFile() {
+  if (file_) sf_close(file_);
+  if (!committed_) unlink(temp_.c_str());
+}
+
+void OutputFile::write(const float* left, const float* right, int frames) {
+  constexpr int kChunk = static_cast<int>(sizeof interleaved_ / sizeof interleaved_[0] / 2);
+  for (int start = 0; start < frames; start += kChunk) {
+    const int n = std::min(kChunk, frames - start);
+    for (int i = 0; i < n; ++i) {
+      const float l = left[start + i], r = right[start + i];
+      interleaved_[2 * i] = l;
+      interleaved_[2 * i + 1] = r;
+      for (float x : {l, r}) {
+        const float a = std::fabs(x);
+        if (a > peak_) peak_ = a;
+        if (a > 1.0f) ++over_;
+      }
+    }
+    errno = 0;
+    if (sf_writef_float(file_, interleaved_, n) != n) {
+      const int error = errno;
+      throw AudioFileError{error ? cannotWrite(path_, error)
+                                 : "cannot write " + path_ + ": " + sf_strerror(file_)};
+    }
+    frames_ += n;
+  }
+}
+
+void OutputFile::finish() {
+  errno = 0;
+  const int status = sf_close(file_);
+  file_ = nullptr;
+  if (status != 0) throw AudioFileError{errno ? cannotWrite(path_, errno) : "cannot write " + path_ + ": " + sf_error_number(status)};
+}
+
+void OutputFile::commit() {
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw AudioFileError{cannotWrite(path_, errno)};
+  committed_ = true;
+}

@@ -1,0 +1,78 @@
+// Audio files for the render tool through libsndfile, a block at a time: an input read as stereo
+// (a mono file feeds both channels), and an output whose format follows its name's extension,
+// written beside its final name and put in place only when everything has succeeded.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AudioFileError {
+  std::string message;
+};
+
+// ---- Input ------------------------------------------------------------------------------------
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);  // throws AudioFileError
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  double rate() const { return rate_; }
+  // The frames the header announces; a truncated file holds fewer.
+  std::int64_t announcedFrames() const { return announced_; }
+  // Up to `frames` frames into left and right; answers the frames read, 0 at the end.
+  int read(float* left, float* right, int frames);
+
+ private:
+  SNDFILE* file_ = nullptr;
+  int channels_ = 0;
+  double rate_ = 0;
+  std::int64_t announced_ = 0;
+  float* interleaved_ = nullptr;
+  int capacity_ = 0;
+};
+
+// ---- Output -----------------------------------------------------------------------------------
+struct OutputFormat {
+  int sndfileFormat = 0;
+  std::string description;  // "32-bit float WAV"
+  bool integer = false;     // samples beyond full scale are clipped
+};
+
+// The format for a file name and a --bits value ("16", "24", "32", "float", or empty for the
+// format's default); throws AudioFileError naming what is possible.
+OutputFormat outputFormatFor(const std::string& path, const std::string& bits);
+
+class OutputFile {
+ public:
+  OutputFile(const std::string& path, const OutputFormat& format, double rate);  // throws
+  ~OutputFile();  // removes the unfinished file unless commit() succeeded
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void write(const float* left, const float* right, int frames);  // throws AudioFileError
+  void finish();  // closes the temporary file; throws when it cannot be completed
+  void commit();  // puts the finished file under its name; throws on failure
+
+  std::int64_t frames() const { return frames_; }
+  float peak() const { return peak_; }
+  std::int64_t overFullScale() const { return over_; }
+
+ private:
+  std::string path_, temp_;
+  SNDFILE* file_ = nullptr;
+  bool committed_ = false;
+  std::int64_t frames_ = 0, over_ = 0;
+  float peak_ = 0;
+  float interleaved_[2 * 1024];
+};
+
+// The temporary file beside `path` that a file is written to before it gets its name; "" and errno
+// set when none can be made. The caller renames or removes it.
+std::string makeTemporaryBeside(const std::string& path, int* fd);
+// "cannot write PATH: reason" from errno.
+std::string cannotWrite(const std::string& path, int error);
