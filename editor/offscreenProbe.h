@@ -2,7 +2,8 @@
    parent window). The host asks for it with effVendorSpecific, index kBhOffscreenProbeRequest and
    ptr pointing at a `const BhOffscreenProbe*`: while the editor is open offscreen the plug-in
    writes a pointer to its probe there and answers 1; otherwise it writes nothing and answers 0.
-   The probe stays valid until the editor closes. Real hosts never send this request.
+   The probe stays valid until the editor closes. Only the test build of the plug-in (the same
+   sources compiled with BH_OFFSCREEN_PROBE) knows the request; the shipped binaries answer 0.
 
    Plain C layout and C function pointers only: the plug-in and the host may be separate binaries.
    Every function runs on the host's GUI thread, with `context` as its first argument. */

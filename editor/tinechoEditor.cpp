@@ -3,7 +3,9 @@
 #include "editor/learnTarget.h"
 #include "editor/linearKnob.h"
 #include "editor/movieToggle.h"
+#if BH_OFFSCREEN_PROBE
 #include "editor/offscreenProbeBinding.h"
+#endif
 #include "editor/tinechoFrame.h"
 #include "gui/bitmap.h"
 #include "gui/movieButton.h"
@@ -144,12 +146,14 @@ void tinechoEditor::showLearnHighlight(std::int32_t tag, bool on) {
   editorFrame->setHighlightedControl(control);
 }
 
+#if BH_OFFSCREEN_PROBE
 bool tinechoEditor::offscreenProbe(const BhOffscreenProbe** answer) {
   if (!answer || !opened.load(std::memory_order_relaxed) || !frame) return false;
   if (!bindOffscreenProbe(probe, frame)) return false;
   *answer = &probe;
   return true;
 }
+#endif
 
 void tinechoEditor::valueChanged(CControl* control) {
   if (!control || !effect || !isParameterTag(control->getTag())) return;

@@ -14,7 +14,9 @@
 #include <map>
 
 #include "editor/editorLayout.h"
+#if BH_OFFSCREEN_PROBE
 #include "editor/offscreenProbe.h"
+#endif
 #include "gui/aeffguieditor.h"
 #include "gui/controlListener.h"
 
@@ -52,9 +54,11 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // next idle. A request made while closed never shows.
   void setLearnHighlight(std::int32_t tag, bool on);
 
-  // GUI thread. While open offscreen: *probe = this editor's probe, true. Otherwise false and
-  // nothing written.
+#if BH_OFFSCREEN_PROBE
+  // Test build only. GUI thread. While open offscreen: *probe = this editor's probe, true.
+  // Otherwise false and nothing written.
   bool offscreenProbe(const BhOffscreenProbe** probe);
+#endif
 
   // GUI thread, from the controls: a gesture changed a value; the effect and the host hear it.
   void valueChanged(CControl* control) override;
@@ -89,7 +93,9 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   CBitmap* backgroundBitmap = nullptr;
   std::map<std::int32_t, CControl*> controlsByTag;
   tinechoFrame* editorFrame = nullptr;  // the base's frame, with its own type
+#if BH_OFFSCREEN_PROBE
   BhOffscreenProbe probe{};
+#endif
 
   // Set at the start of open (before the values are read) and cleared at close.
   std::atomic<bool> opened{false};

@@ -216,9 +216,11 @@ bool tinecho::getProductString(char* text) {
 }
 
 VstIntPtr tinecho::vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, float opt) {
-  // Test hosts only: the offscreen editor's input and pixels.
+#if BH_OFFSCREEN_PROBE
+  // The test build only: the offscreen editor's input and pixels for test hosts.
   if (lArg1 == kBhOffscreenProbeRequest)
     return gui && gui->offscreenProbe(static_cast<const BhOffscreenProbe**>(ptr)) ? 1 : 0;
+#endif
   return params->convertForHost(lArg1, lArg2, opt, static_cast<float*>(ptr)) ? 1 : 0;
 }
 

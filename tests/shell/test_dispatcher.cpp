@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/offscreenProbe.h"
 #include "support/pluginFixture.h"
 
 using DispatcherTest = PluginTest;
@@ -50,6 +51,21 @@ TEST_F(DispatcherTest, EveryListedOpcodeIsAnsweredWithoutHarm) {
   EXPECT_EQ(plugin->dispatch(effGetCurrentMidiProgram), -1);
   EXPECT_EQ(plugin->dispatch(effIdentify), fourCharId('N', 'v', 'E', 'f'));
   EXPECT_EQ(plugin->effectName(), "Brickhut Reverb");
+}
+
+// The offscreen probe belongs to the test build; the shipped binary knows no request beyond the
+// value conversions, whether its editor is closed or open without a window.
+TEST_F(DispatcherTest, ShippedBinaryAnswersNoProbeRequest) {
+  const void* const untouched = &host;
+  for (bool open : {false, true}) {
+    if (open) {
+      ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, nullptr), 1);
+    }
+    const void* answer = untouched;
+    EXPECT_EQ(plugin->dispatch(effVendorSpecific, kBhOffscreenProbeRequest, 0, &answer), 0) << open;
+    EXPECT_EQ(answer, untouched) << open;
+  }
+  plugin->dispatch(effEditClose);
 }
 
 TEST_F(DispatcherTest, CloseAnswersOne) {
