@@ -18,7 +18,7 @@ CMovieToggle::CMovieToggle(const CRect& size, CControlListener* listener, std::i
 CMovieToggle::~CMovieToggle() = default;
 
 int CMovieToggle::currentFrame() const {
-  return (pressed != 0.0f ? kHeldFrames : 0) + (getValue() != 0.0f ? kOnFrame : 0);
+  return (pressed != 0.0f ? kHeldFrames : 0) + (isOn(getValue()) ? kOnFrame : 0);
 }
 
 void CMovieToggle::draw(CDrawContext* context) {
@@ -35,7 +35,7 @@ CMouseEventResult CMovieToggle::onMouseDown(const CPoint& where, std::int32_t bu
   entryValue = getValue();
   beginEdit();
   pressed = 1.0f;
-  setValue(entryValue == 0.0f ? 1.0f : 0.0f);
+  setValue(isOn(entryValue) ? 0.0f : 1.0f);
   // The held picture differs from the resting one even when the value looks unchanged.
   setDirty(true);
   if (listener) listener->valueChanged(this);

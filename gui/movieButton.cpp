@@ -18,7 +18,7 @@ CMovieButton::~CMovieButton() = default;
 void CMovieButton::draw(CDrawContext* context) {
   const float shown = getValue();
   if (context && background) {
-    const CCoord top = shown != 0.0f ? heightOfOneImage : 0;
+    const CCoord top = isOn(shown) ? heightOfOneImage : 0;
     context->drawBitmap(background, size, CPoint(offset.x, offset.y + top));
   }
   CView::setDirty(false);
@@ -36,7 +36,7 @@ CMouseEventResult CMovieButton::onMouseDown(const CPoint& where, std::int32_t bu
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   entryValue = getValue();
   beginEdit();
-  buttonState = entryValue == 0.0f ? 1.0f : 0.0f;
+  buttonState = isOn(entryValue) ? 0.0f : 1.0f;
   showValue(buttonState);
   return onMouseMoved(where, buttons);
 }

@@ -1,7 +1,9 @@
-// A two-picture button drawn from a film strip: frame 0 for the value 0, frame 1 for any other.
-// A left press toggles the value; while the button is held the pointer inside gives the toggled
-// value and the pointer outside the value from before the press.
+// A two-picture button drawn from a film strip: frame 0 for a value that stands for off, frame 1
+// for on (isOn). A left press toggles the position; while the button is held the pointer inside
+// gives the toggled value and the pointer outside the value from before the press.
 #pragma once
+
+#include <cmath>
 
 #include "gui/control.h"
 
@@ -22,6 +24,14 @@ class CMovieButton : public CControl {
   CMouseEventResult onMouseUp(const CPoint& where, std::int32_t buttons) override;
 
   CCoord getHeightOfOneImage() const { return heightOfOneImage; }
+
+  // Any thread. The position a value stands for, read the way a two-position parameter reads its
+  // normalised value: rounded to the nearest whole number, on unless that is 0 (from 0.5 up, for
+  // values in [0, 1]). A NaN is off. The picture then always shows what the effect does.
+  static bool isOn(float value) {
+    const float position = std::floor(value + 0.5f);
+    return position >= 1.0f || position <= -1.0f;
+  }
   bool isTypeOf(const char* type) const override;
 
  protected:

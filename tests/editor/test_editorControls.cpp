@@ -96,22 +96,23 @@ TEST(EditorControls, SwitchShowsFourPicturesAndDecidesAtThePress) {
   toggle->remember();  // one reference for the test, one for the frame
   ASSERT_TRUE(frame.addView(toggle));
 
+  // 0.3 is off, as the effect reads it.
   toggle->setValue(0.3f);
-  EXPECT_EQ(toggle->currentFrame(), 1);
+  EXPECT_EQ(toggle->currentFrame(), 0);
   EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kRButton), kMouseEventNotHandled);
   EXPECT_TRUE(listener.values.empty());
 
   EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kLButton), kMouseEventHandled);
-  EXPECT_EQ(toggle->currentFrame(), 2);
+  EXPECT_EQ(toggle->currentFrame(), 3);
   EXPECT_EQ(toggle->onMouseMoved(CPoint(500, 500), kLButton), kMouseEventHandled);
   EXPECT_EQ(toggle->onMouseUp(CPoint(500, 500), 0), kMouseEventHandled);
-  EXPECT_EQ(toggle->currentFrame(), 0);
+  EXPECT_EQ(toggle->currentFrame(), 1);
   EXPECT_TRUE(toggle->isDirty());
   EXPECT_EQ(toggle->onMouseDown(CPoint(50, 15), kLButton), kMouseEventHandled);
-  EXPECT_EQ(toggle->currentFrame(), 3);
+  EXPECT_EQ(toggle->currentFrame(), 2);
   toggle->onMouseUp(CPoint(50, 15), 0);
-  EXPECT_EQ(toggle->currentFrame(), 1);
-  EXPECT_EQ(listener.values, (std::vector<float>{0.0f, 1.0f}));
+  EXPECT_EQ(toggle->currentFrame(), 0);
+  EXPECT_EQ(listener.values, (std::vector<float>{1.0f, 0.0f}));
   // Painting clamps an outside value and makes the switch clean.
   toggle->setValue(7.0f);
   frame.idle();

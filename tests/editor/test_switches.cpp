@@ -1,5 +1,6 @@
 // The power switch (decided at the press, four pictures, painted at the next idle) and the input
 // selector (follows the pointer while held, painted at once).
+#include <cmath>
 #include <vector>
 
 #include "tests/editor/editorFixture.h"
@@ -14,12 +15,16 @@ TEST_F(EditorTest, PowerSwitchReportsAtThePressAndShowsTheHeldPictureUntilTheRel
     float reported;
     int heldFrame;
     int restingFrame;
-  } const cases[] = {{0.0f, 1.0f, kOnHeld, kOn}, {1.0f, 0.0f, kOffHeld, kOff}, {0.3f, 0.0f, kOffHeld, kOff}};
+  } const cases[] = {{0.0f, 1.0f, kOnHeld, kOn},
+                     {1.0f, 0.0f, kOffHeld, kOff},
+                     // Positions as the effect reads them: off below 0.5, on from 0.5 up.
+                     {0.3f, 1.0f, kOnHeld, kOn},
+                     {0.7f, 0.0f, kOffHeld, kOff}};
   openEditor();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
     setAndShow(kPowerSwitch.tag, c.start);
-    EXPECT_EQ(shownFrame(kPowerSwitch), c.start != 0.0f ? kOn : kOff);
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.start >= 0.5f ? kOn : kOff);
     host.clearCalls();
     const int x = kPowerSwitch.area.centerX();
     const int y = kPowerSwitch.area.centerY();
@@ -28,7 +33,7 @@ TEST_F(EditorTest, PowerSwitchReportsAtThePressAndShowsTheHeldPictureUntilTheRel
     const std::vector<edit> atPress{begin(5), automate(5, c.reported)};
     EXPECT_EQ(edits(), atPress);
     // Not painted at once.
-    EXPECT_EQ(shownFrame(kPowerSwitch), c.start != 0.0f ? kOn : kOff);
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.start >= 0.5f ? kOn : kOff);
     // The two held pictures may look alike (the slide at BATT CHECK either way): check the one
     // that belongs to the new value, and that it is not a resting one.
     idle();
@@ -120,3 +125,52 @@ TEST_F(EditorTest, InputSelectorIgnoresPressesWithoutTheLeftButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decaying tone through an instance whose switch stands at value.
+std::vector<float> renderWith(Plugin& p, int tag, float value) {
+  constexpr int kFrames = 2048;
+  std::vector<float> in(kFrames), left(kFrames), right(kFrames);
+  for (int i = 0; i < kFrames; ++i) in[i] = 0.9f * std::sin(0.05f * i) * std::exp(-0.002f * i);
+  p.setParameter(kMicLevel.tag, 1.0f);  // the preamp, which only the mic input has, at full
+  p.setParameter(tag, value);
+  float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {left.data(), right.data()};
+  p.process(inputs, outputs, kFrames);
+  left.insert(left.end(), right.begin(), right.end());
+  return left;
+}
+
+}  // namespace
+
+// A host's automation lane passes values between the two positions: the picture, the host's
+// display text and the sound all take the position the effect acts on.
+TEST_F(EditorTest, SwitchPicturesDisplaysAndSoundAgreeOnEveryValue) {
+  const struct {
+    controlPlace control;
+    const char* offText;
+    const char* onText;
+  } switches[] = {{kPowerSwitch, "Off", "On"}, {kInputSelector, "Mic", "Line"}};
+  const float values[] = {0.0f, 0.3f, 0.4999f, std::nextafter(0.5f, 0.0f), 0.5f, 0.7f, 1.0f};
+  openEditor();
+  for (const auto& s : switches) {
+    const int tag = s.control.tag;
+    std::vector<float> soundAt[2];
+    for (int position : {0, 1}) {
+      auto reference = newInstance();
+      soundAt[position] = renderWith(*reference, tag, static_cast<float>(position));
+    }
+    ASSERT_NE(soundAt[0], soundAt[1]) << "the two positions of tag " << tag << " sound alike";
+    for (float v : values) {
+      SCOPED_TRACE(::testing::Message() << "tag " << tag << " at " << v);
+      auto instance = newInstance();
+      const std::vector<float> sound = renderWith(*instance, tag, v);
+      const int heard = sound == soundAt[1] ? 1 : sound == soundAt[0] ? 0 : -1;
+      ASSERT_NE(heard, -1) << "sounds like neither position";
+      setAndShow(tag, v);
+      EXPECT_EQ(shownFrame(s.control), heard);
+      EXPECT_EQ(plugin->paramDisplay(tag), heard ? s.onText : s.offText);
+    }
+  }
+}

@@ -199,7 +199,7 @@ TEST_F(MovieButtonTest, PressTogglesAndReportsAtOnce) {
   const struct {
     float start;
     float pressed;
-  } cases[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.3f, 0.0f}};
+  } cases[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.3f, 1.0f}, {0.7f, 0.0f}};
   for (const auto& c : cases) {
     CMovieButton* button = buttonAt(c.start);
     surface().mouseDown(110, 60, kLButton);

@@ -287,11 +287,11 @@ TEST(Rendering, FrameBackgroundAndBitmapOffset) {
   EXPECT_EQ(shownFrame(surfaceOf(frame), CRect(0, 0, kStripWidth, kStripFrameHeight)), 2);
 }
 
-TEST(Rendering, MovieButtonShowsFrameZeroOnlyForZero) {
+TEST(Rendering, MovieButtonShowsFrameOneFromHalfUp) {
   const struct {
     float value;
     int frame;
-  } cases[] = {{0.0f, 0}, {0.3f, 1}, {1.0f, 1}};
+  } cases[] = {{0.0f, 0}, {0.3f, 0}, {0.4999f, 0}, {0.5f, 1}, {0.7f, 1}, {1.0f, 1}, {NAN, 0}};
   for (const auto& c : cases) {
     CFrame frame(CRect(0, 0, 50, 50), nullptr, nullptr);
     CBitmap* strip = makeStrip(kStripWidth, kStripFrameHeight, 2);
