@@ -47,7 +47,9 @@ bool tinechoEditor::open(void* parentWindow) {
   // stale: the values are read afresh below, and an outline request must not outlive a close.
   opened.store(true, std::memory_order_release);
   pendingValueMask.store(0, std::memory_order_relaxed);
-  openGeneration.fetch_add(1, std::memory_order_acq_rel);
+  // Sequentially consistent with the learn state's own changes: a request that this open drops as
+  // stale was made after a change that the read of the learn state below sees.
+  openGeneration.fetch_add(1, std::memory_order_seq_cst);
   pendingHighlight.store(0, std::memory_order_release);
 
   CBitmap* sliderBitmaps[kSliderCount];
@@ -75,6 +77,12 @@ bool tinechoEditor::open(void* parentWindow) {
   aboutControl = new CSplashScreen(kAboutHotSpotRect, this, kAboutTag, aboutBitmap, kAboutDisplayRect,
                                    CPoint(0, 0));
   addControl(aboutControl, aboutBitmap);
+
+  // Learning that waits since before this open shows its outline at once.
+  const int waiting = learn.learningParameter();
+  if (isParameterTag(waiting)) showLearnHighlight(waiting, true);
+  // The host shows the window as soon as this answers: never an unpainted one.
+  frame->repaintNow(frame->getViewSize());
   return true;
 }
 
@@ -114,7 +122,7 @@ void tinechoEditor::applyPendingValues() {
 }
 
 void tinechoEditor::setLearnHighlight(std::int32_t tag, bool on) {
-  const std::uint32_t generation = openGeneration.load(std::memory_order_acquire) & kGenerationMask;
+  const std::uint32_t generation = openGeneration.load(std::memory_order_seq_cst) & kGenerationMask;
   // A tag outside the byte names no control, which removes the outline as an unknown tag does.
   const std::uint32_t tagBits = (tag >= 0 && static_cast<std::uint32_t>(tag) < kLearnTagMask)
                                     ? static_cast<std::uint32_t>(tag)

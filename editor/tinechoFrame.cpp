@@ -14,7 +14,13 @@ tinechoFrame::tinechoFrame(const CRect& size, void* parentWindow, VSTGUIEditorIn
 tinechoFrame::~tinechoFrame() { highlightedControl = nullptr; }
 
 void tinechoFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
-  CFrame::drawRect(context, updateRect);
+  drawViews(context, updateRect);
+  drawOutline(context);
+  // The about screen lies over the outline: the credits are never crossed by it.
+  drawModalView(context, updateRect);
+}
+
+void tinechoFrame::drawOutline(CDrawContext* context) {
   if (!highlightedControl || !context) return;
 
   const CRect r = highlightedControl->getViewSize();

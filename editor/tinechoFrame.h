@@ -13,7 +13,7 @@ class tinechoFrame : public CFrame {
   tinechoFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor);
   ~tinechoFrame() override;
 
-  // The background and the views, then the outline if a control is highlighted.
+  // The background and the views, the outline if a control is highlighted, then the modal view.
   void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
   // The control to outline (one of this frame's views, not owned), or null for none. Draws
@@ -22,5 +22,7 @@ class tinechoFrame : public CFrame {
   CControl* getHighlightedControl() const { return highlightedControl; }
 
  private:
+  void drawOutline(CDrawContext* context);
+
   CControl* highlightedControl = nullptr;
 };

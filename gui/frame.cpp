@@ -146,7 +146,9 @@ void CFrame::repaintNow(const CRect& rect) {
 }
 
 void CFrame::paint(const std::vector<CRect>& rects) {
-  const bool everything = CView::isDirty();
+  const bool whole = rects.size() == 1 && rects.front() == size;
+  // Whatever was asked for so far is inside this paint; what drawing asks for waits.
+  if (whole) pending.clear();
   painting = true;
   presented.clear();
   for (const CRect& rect : rects) {
@@ -156,11 +158,16 @@ void CFrame::paint(const std::vector<CRect>& rects) {
   }
   context.setClipRect(size);
   painting = false;
-  if (everything && rects.size() == 1 && rects.front() == size) CView::setDirty(false);
+  if (whole) CView::setDirty(false);
   if (window) window->present(pixels.data(), getStride(), presented.data(), static_cast<int>(presented.size()));
 }
 
 void CFrame::drawRect(CDrawContext* drawContext, const CRect& updateRect) {
+  drawViews(drawContext, updateRect);
+  drawModalView(drawContext, updateRect);
+}
+
+void CFrame::drawViews(CDrawContext* drawContext, const CRect& updateRect) {
   if (!drawContext) return;
   if (background) {
     drawContext->drawBitmap(background, size, backOffset);
@@ -173,7 +180,10 @@ void CFrame::drawRect(CDrawContext* drawContext, const CRect& updateRect) {
   for (CView* view : views) {
     if (view->isVisible() && view->getViewSize().rectOverlap(updateRect)) view->draw(drawContext);
   }
-  if (modalView && modalView->getViewSize().rectOverlap(updateRect)) modalView->draw(drawContext);
+}
+
+void CFrame::drawModalView(CDrawContext* drawContext, const CRect& updateRect) {
+  if (drawContext && modalView && modalView->getViewSize().rectOverlap(updateRect)) modalView->draw(drawContext);
 }
 
 void CFrame::draw(CDrawContext* drawContext) { drawRect(drawContext, size); }

@@ -39,8 +39,8 @@ class CFrame : public CView {
   // Repaints the dirty views (and any area invalidRect asked for) and hands the window only
   // those rectangles. With nothing dirty it draws nothing. Pumps the window's events first.
   void idle();
-  // Paints updateRect (the context is clipped to it): the background, then every view that overlaps
-  // it in the order added, then the modal view. Override to draw over that.
+  // Paints updateRect (the context is clipped to it): drawViews, then drawModalView. Override to
+  // draw between or over them.
   virtual void drawRect(CDrawContext* context, const CRect& updateRect);
   void draw(CDrawContext* context) override;
 
@@ -88,6 +88,12 @@ class CFrame : public CView {
   std::uint32_t getPixel(CCoord x, CCoord y) const;
 
   bool isTypeOf(const char* type) const override;
+
+ protected:
+  // The background, then every view that overlaps updateRect in the order added.
+  void drawViews(CDrawContext* context, const CRect& updateRect);
+  // The modal view, over everything else, where it overlaps updateRect.
+  void drawModalView(CDrawContext* context, const CRect& updateRect);
 
  private:
   class WindowEvents;

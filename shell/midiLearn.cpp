@@ -16,14 +16,14 @@ void midiLearn::toggleLearn(int index) {
   for (;;) {
     if (waiting != index) {
       // Start learning, or move it to another control.
-      if (learnParam.compare_exchange_weak(waiting, index, std::memory_order_acq_rel)) {
+      if (learnParam.compare_exchange_weak(waiting, index, std::memory_order_seq_cst)) {
         client.setLearnHighlight(index, true);
         return;
       }
       continue;
     }
     // The waiting control pressed again: end learning and drop its assignment.
-    if (learnParam.compare_exchange_weak(waiting, kNotLearning, std::memory_order_acq_rel)) {
+    if (learnParam.compare_exchange_weak(waiting, kNotLearning, std::memory_order_seq_cst)) {
       if (controllerMap[index].exchange(-1, relaxed) >= 0)
         programs.setController(client.currentProgram(), index, kNoController);
       client.setLearnHighlight(index, false);
@@ -40,7 +40,7 @@ void midiLearn::handleController(int controller, int value) {
       lastLearnController.store(controller, relaxed);
       return;
     }
-    if (!learnParam.compare_exchange_strong(waiting, kNotLearning, std::memory_order_acq_rel)) return;
+    if (!learnParam.compare_exchange_strong(waiting, kNotLearning, std::memory_order_seq_cst)) return;
     controllerMap[waiting].store(static_cast<std::int16_t>(controller), relaxed);
     lastLearnController.store(kNoneSeen, relaxed);
     programs.setController(client.currentProgram(), waiting, static_cast<std::int8_t>(controller));

@@ -37,7 +37,9 @@ class midiLearn {
 
   // Any thread.
   bool isLearning() const { return learnParam.load(std::memory_order_acquire) != kNotLearning; }
-  int waitingParam() const { return learnParam.load(std::memory_order_acquire); }
+  // Sequentially consistent, like every change of the learn state: an editor that opens reads it
+  // in one order with the outline requests those changes make (see tinechoEditor::open).
+  int waitingParam() const { return learnParam.load(std::memory_order_seq_cst); }
   int controllerFor(int param) const;
 
  private:

@@ -45,6 +45,29 @@ TEST_F(EditorTest, FirstIdlePaintsThePanelAndEveryControl) {
   EXPECT_TRUE(outlinedTags().empty());
 }
 
+// A host shows the window as soon as open answers: it is never black until the first idle.
+TEST_F(EditorTest, OpenPaintsTheWholeFrameBeforeItAnswers) {
+  const std::size_t pixels = static_cast<std::size_t>(kEditorWidth) * kEditorHeight;
+  const auto readBack = [&] {
+    std::vector<std::uint32_t> frame(pixels);
+    EXPECT_EQ(probe->copyPixels(probe->context, frame.data(), static_cast<int32_t>(pixels)),
+              static_cast<int32_t>(pixels));
+    return frame;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // A reopen with other values than the last time.
+    plugin->setParameter(kDelay.tag, 0.3f * static_cast<float>(round));
+    plugin->setParameter(kPowerSwitch.tag, round == 1 ? 0.0f : 1.0f);
+    openEditor();
+    const std::vector<std::uint32_t> atOpen = readBack();
+    EXPECT_TRUE(showsBitmapIn(kPanelBitmap, rect{0, 300, 500, 380}));
+    idle();
+    EXPECT_TRUE(atOpen == readBack()) << "the first idle changed what open had painted";
+    closeEditor();
+  }
+}
+
 TEST_F(EditorTest, OpeningShowsTheValuesSetBefore) {
   // The slider frames: value * 5635 truncated, then cut to the 161-pixel frame it falls in.
   struct {

@@ -1,5 +1,6 @@
 // The Ctrl+Shift learn gesture and its outline, the about screen, and how both meet a close: the
-// outline is drawn at the idle after the request, and a request from before a close never shows.
+// outline is drawn at the idle after the request, a request from before a close never shows, and
+// an editor opened while learning waits shows the outline at once.
 #include <vector>
 
 #include "tests/editor/editorFixture.h"
@@ -123,19 +124,21 @@ TEST_F(LearnTest, CloseWhileOutlinedThenAConfirmingControllerLeavesNoOutlineAfte
   EXPECT_EQ(shownFrame(kDelay), 35);
 }
 
-TEST_F(LearnTest, AnOutlineAskedForBeforeACloseNeverShowsAfterTheNextOpen) {
-  learnOn(kDelay);
-  closeEditor();
-  openEditor();
-  idle();
-  EXPECT_TRUE(outlinedTags().empty());
-  // Learning itself goes on: the same gesture now ends it, still without an outline.
-  learnOn(kDelay);
-  idle();
-  EXPECT_TRUE(outlinedTags().empty());
-  learnOn(kDelay);
-  idle();
-  EXPECT_EQ(outlinedTags(), std::vector<int>{kDelay.tag});
+TEST_F(LearnTest, ReopeningWhileLearningWaitsShowsTheOutlineAtOnce) {
+  for (const controlPlace& c : kParameterControls) {
+    SCOPED_TRACE(c.tag);
+    learnOn(c);
+    // Closed before any idle could show the request.
+    closeEditor();
+    openEditor();
+    EXPECT_EQ(outlinedTags(), std::vector<int>{c.tag}) << "before the first idle";
+    idle();
+    EXPECT_EQ(outlinedTags(), std::vector<int>{c.tag});
+    // Learning goes on: the same gesture ends it and takes the outline away.
+    learnOn(c);
+    idle();
+    EXPECT_TRUE(outlinedTags().empty());
+  }
 }
 
 TEST_F(LearnTest, OutlineRequestsWhileClosedAreIgnored) {
@@ -190,6 +193,34 @@ TEST_F(LearnTest, WhileTheAboutScreenShowsAPressOnlyHidesIt) {
   EXPECT_TRUE(outlinedTags().empty());
   EXPECT_FALSE(showsBitmapIn(kAboutBitmap, rect{0, 0, kEditorWidth, kEditorHeight}));
   EXPECT_TRUE(edits().empty());
+}
+
+// The about screen lies over the outline: no ring crosses the credits, and the ring is back once
+// the screen goes.
+TEST_F(LearnTest, TheAboutScreenCoversTheOutline) {
+  const rect whole{0, 0, kEditorWidth, kEditorHeight};
+  const controlPlace about{7, kAboutHotSpot, kAboutBitmap, 0};
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened);
+    learnOn(kRepeat);
+    idle();
+    ASSERT_EQ(outlinedTags(), std::vector<int>{kRepeat.tag});
+    if (reopened) {
+      closeEditor();
+      openEditor();
+    }
+    clickOn(about, kLButton);
+    EXPECT_TRUE(showsBitmapIn(kAboutBitmap, whole));
+    // Repaints of the outlined control while the screen shows.
+    plugin->setParameter(kRepeat.tag, 0.9f);
+    idle();
+    EXPECT_TRUE(showsBitmapIn(kAboutBitmap, whole));
+    clickOn(about, kLButton);
+    EXPECT_EQ(outlinedTags(), std::vector<int>{kRepeat.tag});
+    learnOn(kRepeat);
+    idle();
+    ASSERT_TRUE(outlinedTags().empty());
+  }
 }
 
 TEST_F(LearnTest, TheOutlineIsDrawnAtEveryRepaint) {
