@@ -44,6 +44,9 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   void setParameter(VstInt32 index, float value) override;
   float getParameter(VstInt32 index) override;
 
+  // Any thread: the normalised value parameter index holds in program (0 for indices outside).
+  float programValue(int program, int index) const { return programs.value(program, index); }
+
   // Host thread: programs and their names (buffers of at least 24 bytes).
   VstInt32 getProgram() override { return current.load(std::memory_order_acquire); }
   void setProgram(VstInt32 program) override;

@@ -1,0 +1,84 @@
+// One LV2 plug-in instance: the effect object, driven by the LV2 host's ports and state calls
+// instead of a VST 2 host. It converts and routes only: control ports become setParameter calls,
+// MIDI atoms become processEvents, the audio ports become processReplacing's channel pointers and
+// the effect's pin queries, and the state is the effect's bank chunk and current program.
+#pragma once
+
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "lv2/lv2Ports.h"
+#include "shell/tinecho.h"
+
+// What an open UI with instance access receives from the effect's editor: its gestures, to write
+// to the host's ports. GUI thread.
+class lv2EditSink {
+ public:
+  virtual ~lv2EditSink() = default;
+  virtual void automate(int param, float normalised) = 0;
+  virtual void beginEdit(int param) = 0;
+  virtual void endEdit(int param) = 0;
+};
+
+class lv2Effect {
+ public:
+  // Instantiation thread. Answers null when construction fails.
+  static lv2Effect* create(double sampleRate, const LV2_Feature* const* features);
+  ~lv2Effect();
+  lv2Effect(const lv2Effect&) = delete;
+  lv2Effect& operator=(const lv2Effect&) = delete;
+
+  // Audio thread (or whichever the host connects on); data may be null for the optional second
+  // input and output.
+  void connect(std::uint32_t port, void* data);
+  // Instantiation thread.
+  void activate() { effect.resume(); }
+  void deactivate() { effect.suspend(); }
+  // Audio thread: control changes at block start, then the block's MIDI, then the audio.
+  void run(std::uint32_t frames);
+
+  // Instantiation thread, never during run (the LV2 state rules).
+  LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+  // Refuses a state of another version, or one with a missing or damaged property, without
+  // changing anything.
+  LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+  // For the UI, through instance access. GUI thread.
+  tinecho& effectObject() { return effect; }
+  void attachEditSink(lv2EditSink* sink) { editSink.store(sink, std::memory_order_release); }
+
+ private:
+  explicit lv2Effect(const LV2_URID_Map* map);
+  // The effect's host callback: pin queries from the connections, editor gestures to the UI.
+  static VstIntPtr VSTCALLBACK hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
+                                            VstIntPtr value, void* ptr, float opt);
+  VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
+  void updateConnections();
+  void applyControlPorts();
+  float normalisedFor(int param, float portValue);
+  void deliverMidi();
+  // The port values that show the effect's current parameters; a host value equal to one of
+  // them is no change.
+  void rememberPortValues();
+
+  struct urids {
+    LV2_URID midiEvent, atomInt, atomChunk, bank, program, version;
+  };
+  urids uri{};
+
+  const float* controls[lv2Ports::kControlCount] = {};
+  const float* inputs[2] = {};
+  float* outputs[2] = {};
+  const LV2_Atom_Sequence* midiIn = nullptr;
+
+  std::atomic<float> lastPortValue[lv2Ports::kControlCount];
+  // What the effect was last told about the second input and output pins.
+  std::atomic<bool> secondInput{true}, secondOutput{true};
+  std::atomic<lv2EditSink*> editSink{nullptr};
+
+  tinecho effect;
+};

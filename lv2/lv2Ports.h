@@ -1,0 +1,61 @@
+// The LV2 face of the effect: its URIs, the port list, and how a control port's value and the
+// effect's normalised parameter value turn into each other. The plug-in, its UI, the Turtle the
+// bundle ships and the tests all read these, so a port symbol (what a host's session stores) is
+// written down once.
+#pragma once
+
+#include <cstdint>
+
+namespace lv2Ports {
+
+// ---- URIs -----------------------------------------------------------------------------------
+constexpr const char* kPluginUri = "urn:coldwire-labs:brickhut-reverb";
+constexpr const char* kUiUri = "urn:coldwire-labs:brickhut-reverb#ui";
+// Factory preset p is kPresetUriPrefix followed by p.
+constexpr const char* kPresetUriPrefix = "urn:coldwire-labs:brickhut-reverb#preset-";
+// State properties: the bank chunk, the current program and the version that wrote them.
+constexpr const char* kStateBankUri = "urn:coldwire-labs:brickhut-reverb#bank";
+constexpr const char* kStateProgramUri = "urn:coldwire-labs:brickhut-reverb#program";
+constexpr const char* kStateVersionUri = "urn:coldwire-labs:brickhut-reverb#version";
+
+// File names inside the bundle.
+constexpr const char* kBinaryName = "BrickhutReverb.so";
+constexpr const char* kPluginTtlName = "BrickhutReverb.ttl";
+constexpr const char* kPresetsTtlName = "presets.ttl";
+
+// ---- Ports ----------------------------------------------------------------------------------
+enum Port : std::uint32_t {
+  kInLeft = 0,
+  kInRight = 1,
+  kOutLeft = 2,
+  kOutRight = 3,
+  kMidiIn = 4,
+  kFirstControl = 5,  // parameter i is port kFirstControl + i
+  kPortCount = kFirstControl + 6,
+};
+constexpr int kControlCount = kPortCount - kFirstControl;
+
+// Symbols of the non-parameter ports, by port index, and of the parameters, by parameter index.
+constexpr const char* kAudioMidiSymbols[kFirstControl] = {"in_left", "in_right", "out_left",
+                                                          "out_right", "midi_in"};
+constexpr const char* kAudioMidiNames[kFirstControl] = {"In Left", "In Right", "Out Left",
+                                                        "Out Right", "MIDI In"};
+constexpr const char* kControlSymbols[kControlCount] = {"mic_level",      "delay",       "repeat",
+                                                        "depth",          "input_selector",
+                                                        "power_switch"};
+
+// The parameters 0..3 are sliders shown on the box's 0 to 10 scale; 4 and 5 are switches whose
+// port holds their position 0 or 1.
+constexpr int kSliderCount = 4;
+constexpr float kSliderScale = 10.0f;
+inline bool isSlider(int param) { return param >= 0 && param < kSliderCount; }
+
+// Any thread. The port value that shows normalised value n: ten times n for a slider (the product
+// the host's VST 2 display prints), the switch position for a switch.
+float normalisedToPort(int param, float n);
+// Any thread. The normalised value a host's port value stands for: a tenth of a slider value, a
+// switch position unchanged. A float on the 0 to 10 scale cannot name every normalised float, so
+// the plug-in first looks for a program value the port shows (lv2Effect::normalisedFor).
+float portToNormalised(int param, float value);
+
+}  // namespace lv2Ports

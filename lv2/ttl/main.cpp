@@ -1,0 +1,171 @@
+// Writes the bundle's Turtle files (manifest, plug-in description, factory presets) from the
+// effect's own facts: the parameter names and texts come from its parameter set, the defaults and
+// the presets from its programs, the port symbols and URIs from lv2Ports. Run at build time.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lv2/lv2Ports.h"
+#include "shell/tinecho.h"
+#include "shell/tinechoParamManager.h"
+
+namespace {
+constexpr int kLongNameBytes = 64;
+
+std::string number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  std::string s = text;
+  // Turtle reads a plain number with a point or an exponent as a decimal/double, not an integer.
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string presetUri(int program) { return std::string(lv2Ports::kPresetUriPrefix) + std::to_string(program); }
+
+const char* const kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+std::string manifest() {
+  std::ostringstream t;
+  t << kPrefixes;
+  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin ;\n  lv2:binary <" << lv2Ports::kBinaryName
+    << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPluginTtlName << "> .\n\n";
+  for (int p = 0; p < kProgramCount; ++p)
+    t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
+      << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPresetsTtlName << "> .\n\n";
+  return t.str();
+}
+
+void audioPort(std::ostringstream& t, int index, bool input, bool optional) {
+  t << "    a lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort") << " ;\n"
+    << "    lv2:index " << index << " ;\n    lv2:symbol " << quoted(lv2Ports::kAudioMidiSymbols[index])
+    << " ;\n    lv2:name " << quoted(lv2Ports::kAudioMidiNames[index]);
+  // A host that connects only the first of a pair gets the effect's mono behaviour.
+  if (optional) t << " ;\n    lv2:portProperty lv2:connectionOptional";
+  t << "\n";
+}
+
+std::string pluginTtl(tinecho& effect) {
+  tinechoParamManager texts;
+  std::ostringstream t;
+  t << kPrefixes;
+  char name[kLongNameBytes + 1];
+  effect.getEffectName(name);
+  char vendor[kLongNameBytes + 1];
+  effect.getVendorString(vendor);
+  const int version = tinecho::kVendorVersion;
+  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin ;\n"
+    << "  doap:name " << quoted(name) << " ;\n"
+    << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
+    << "  lv2:minorVersion " << version / 1000 << " ;\n  lv2:microVersion " << version % 1000 << " ;\n"
+    << "  lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n"
+    << "  lv2:extensionData state:interface ;\n";
+  t << "  lv2:port [\n";
+  audioPort(t, lv2Ports::kInLeft, true, false);
+  t << "  ] , [\n";
+  audioPort(t, lv2Ports::kInRight, true, true);
+  t << "  ] , [\n";
+  audioPort(t, lv2Ports::kOutLeft, false, false);
+  t << "  ] , [\n";
+  audioPort(t, lv2Ports::kOutRight, false, true);
+  t << "  ] , [\n"
+    << "    a atom:AtomPort , lv2:InputPort ;\n    atom:bufferType atom:Sequence ;\n"
+    << "    atom:supports midi:MidiEvent ;\n    lv2:designation lv2:control ;\n"
+    // Only learning listens to MIDI: a host without MIDI routing may leave it unconnected.
+    << "    lv2:portProperty lv2:connectionOptional ;\n"
+    << "    lv2:index " << lv2Ports::kMidiIn << " ;\n    lv2:symbol " << quoted(lv2Ports::kAudioMidiSymbols[lv2Ports::kMidiIn])
+    << " ;\n    lv2:name " << quoted(lv2Ports::kAudioMidiNames[lv2Ports::kMidiIn]) << "\n";
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) {
+    char longName[kLongNameBytes + 1], shortName[kVstMaxParamStrLen + 1];
+    texts.getName(i, longName, kLongNameBytes);
+    effect.getParameterName(i, shortName);
+    const float fallback = lv2Ports::normalisedToPort(i, effect.getParameter(i));
+    t << "  ] , [\n    a lv2:InputPort , lv2:ControlPort ;\n"
+      << "    lv2:index " << lv2Ports::kFirstControl + i << " ;\n"
+      << "    lv2:symbol " << quoted(lv2Ports::kControlSymbols[i]) << " ;\n"
+      << "    lv2:name " << quoted(longName) << " ;\n    lv2:shortName " << quoted(shortName) << " ;\n"
+      << "    lv2:default " << number(fallback) << " ;\n";
+    if (lv2Ports::isSlider(i)) {
+      t << "    lv2:minimum 0.0 ;\n    lv2:maximum " << number(lv2Ports::kSliderScale) << "\n";
+      continue;
+    }
+    // The switches: their two positions, labelled with the texts the host's display shows.
+    t << "    lv2:minimum 0.0 ;\n    lv2:maximum 1.0 ;\n    lv2:portProperty lv2:integer , "
+      << (i == tinechoParamManager::kInputSelector ? "lv2:enumeration" : "lv2:toggled") << " ;\n"
+      << "    lv2:scalePoint";
+    for (int position = 0; position <= 1; ++position) {
+      char display[kVstMaxParamStrLen + 1];
+      texts.setNormalized(i, static_cast<float>(position));
+      texts.getDisplay(i, display, kVstMaxParamStrLen);
+      t << (position ? " ,\n      " : " ") << "[ rdfs:label " << quoted(display) << " ; rdf:value "
+        << number(static_cast<float>(position)) << " ]";
+    }
+    t << "\n";
+  }
+  t << "  ] .\n";
+  return t.str();
+}
+
+// Each factory program as a preset: its port values and, as state, its program number, so that
+// loading it makes that program current (the bank, with any learned assignments, stays).
+std::string presetsTtl(tinecho& effect) {
+  std::ostringstream t;
+  t << kPrefixes;
+  for (int p = 0; p < kProgramCount; ++p) {
+    char label[kProgramNameBytes + 1] = {};
+    effect.getProgramNameIndexed(0, p, label);
+    effect.setProgram(p);
+    t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
+      << "> ;\n  rdfs:label " << quoted(label) << " ;\n  lv2:port";
+    for (int i = 0; i < lv2Ports::kControlCount; ++i)
+      t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(lv2Ports::kControlSymbols[i])
+        << " ; pset:value " << number(lv2Ports::normalisedToPort(i, effect.getParameter(i))) << " ]";
+    t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << tinecho::kVendorVersion
+      << "\"^^xsd:int ;\n    <" << lv2Ports::kStateProgramUri << "> \"" << p << "\"^^xsd:int\n  ] .\n\n";
+  }
+  effect.setProgram(0);
+  return t.str();
+}
+
+bool write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: brickhut-lv2-ttl BUNDLE_DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  tinecho effect(nullptr);
+  const bool ok = write(dir + "/manifest.ttl", manifest()) &&
+                  write(dir + "/" + lv2Ports::kPluginTtlName, pluginTtl(effect)) &&
+                  write(dir + "/" + lv2Ports::kPresetsTtlName, presetsTtl(effect));
+  if (!ok) std::fprintf(stderr, "brickhut-lv2-ttl: cannot write into %s\n", dir.c_str());
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,98 @@
+// MIDI through the atom port: learning assigns a controller and the controller then drives the
+// parameter, and a learned bank's controllers drive the LV2 build exactly as the VST 2 binary.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "lv2/lv2Effect.h"
+#include "shell/programRecord.h"
+#include "tests/lv2/lv2Host.h"
+#include "tests/lv2/lv2TestSignal.h"
+#include "tests/lv2/vstReference.h"
+
+namespace {
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr int kDelay = 1, kRepeat = 2;
+
+float bankValue(const std::vector<std::uint8_t>& bank, int program, int param) {
+  float v;
+  std::memcpy(&v, &bank[program * kProgramRecordBytes + kRecordValuesOffset + param * sizeof(float)], sizeof v);
+  return v;
+}
+
+std::int8_t bankController(const std::vector<std::uint8_t>& bank, int program, int param) {
+  return static_cast<std::int8_t>(bank[program * kProgramRecordBytes + kRecordControllersOffset + param]);
+}
+
+void runOne(lv2Instance& lv2) { lv2.process(std::vector<float>(2 * 16, 0.0f), {16}); }
+}  // namespace
+
+// The UI's learn gesture arrives through instance access; the controller through the atom port.
+TEST(lv2Midi, LearningAssignsAControllerThatThenDrivesTheParameter) {
+  lv2World world;
+  lv2Instance lv2(world, 44100);
+  ASSERT_TRUE(lv2.valid());
+  static_cast<lv2Effect*>(lv2.handle())->effectObject().toggleLearn(kDelay);
+  const float delayBefore = bankValue(lv2.bank(), 0, kDelay);
+
+  lv2.queueMidi(kControlChange, 21, 10);
+  runOne(lv2);
+  EXPECT_EQ(bankController(lv2.bank(), 0, kDelay), kNoController);
+  EXPECT_EQ(bankValue(lv2.bank(), 0, kDelay), delayBefore) << "nothing moves while learning";
+
+  lv2.queueMidi(kControlChange | 0x0F, 21, 10);  // the same controller on channel 16 confirms
+  runOne(lv2);
+  EXPECT_EQ(bankController(lv2.bank(), 0, kDelay), 21);
+  EXPECT_EQ(bankValue(lv2.bank(), 0, kDelay), delayBefore);
+
+  lv2.queueMidi(kControlChange, 21, 127);
+  runOne(lv2);
+  EXPECT_EQ(bankValue(lv2.bank(), 0, kDelay), 1.0f);
+  lv2.queueMidi(0x90, 21, 64);  // a note-on is no controller
+  lv2.queueMidi(kControlChange, 21, 64);
+  runOne(lv2);
+  EXPECT_EQ(bankValue(lv2.bank(), 0, kDelay), 64.0f / 127.0f);
+}
+
+TEST(lv2Midi, ALearnedControllerDrivesLikeTheVst2Binary) {
+  // Program 0 with controller 7 on Repeat, as a saved session would bring it.
+  lv2World world;
+  lv2Instance lv2(world, 48000);
+  ASSERT_TRUE(lv2.valid());
+  lv2State saved = lv2.save();
+  auto& bank = saved[lv2Ports::kStateBankUri].bytes;
+  bank[kRecordControllersOffset + kRepeat] = 7;
+  ASSERT_EQ(lv2.restore(saved), LV2_STATE_SUCCESS);
+
+  struct message {
+    std::size_t block;
+    std::uint8_t status, data1, data2;
+  };
+  const message messages[] = {{2, 0xB0, 7, 0}, {4, 0xB3, 7, 127}, {4, 0xB0, 8, 30}, {7, 0x90, 7, 1},
+                              {9, 0xBF, 7, 64}, {9, 0xB0, 7, 100}, {12, 0xE0, 7, 5}};
+  const std::vector<int> blocks = {211, 64, 1};
+  const auto input = lv2TestSignal(48000);
+  std::vector<float> got;
+  std::size_t block = 0;
+  for (std::size_t pos = 0; pos < input.size() / 2; ++block) {
+    for (const message& m : messages)
+      if (m.block == block) lv2.queueMidi(m.status, m.data1, m.data2);
+    const std::size_t n = std::min<std::size_t>(blocks[block % blocks.size()], input.size() / 2 - pos);
+    const std::vector<float> part(input.begin() + 2 * pos, input.begin() + 2 * (pos + n));
+    const auto out = lv2.process(part, {static_cast<int>(n)});
+    got.insert(got.end(), out.begin(), out.end());
+    pos += n;
+  }
+
+  vstSetup setup;
+  setup.rate = 48000;
+  setup.bank = bank;
+  const auto want = vstRender(setup, input, blocks, [&](std::size_t b, Plugin& plugin) {
+    std::vector<VstMidiEvent> events;
+    for (const message& m : messages)
+      if (m.block == b) events.push_back(Plugin::midiEvent(m.status, m.data1, m.data2));
+    if (!events.empty()) plugin.sendEvents(events);
+  });
+  EXPECT_EQ(differingSamples(got, want), 0u);
+}

@@ -1,0 +1,132 @@
+// LV2 state: the bank chunk and the current program, saved and restored through the plug-in's state
+// interface; a restored instance saves the same bytes and plays the same audio; damaged states and
+// states of another version are refused without changing anything.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/programRecord.h"
+#include "shell/tinecho.h"
+#include "tests/lv2/lv2Host.h"
+#include "tests/lv2/lv2TestSignal.h"
+#include "tests/lv2/vstReference.h"
+
+namespace {
+const std::vector<int> kBlocks = {256, 17};
+
+std::vector<std::uint8_t> intBytes(std::int32_t v) {
+  std::vector<std::uint8_t> b(sizeof v);
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
+}
+
+// An instance that is not at its defaults: program 3, a moved slider and a switch.
+void moveAway(lv2Instance& lv2) {
+  ASSERT_TRUE(lv2.loadPreset(3));
+  lv2.setControl(1, 2.25f);
+  lv2.setControl(4, 1.0f);
+  lv2.process(lv2TestSignal(44100, 0.01), {64});
+}
+}  // namespace
+
+TEST(lv2State, SavesTheBankTheProgramAndTheVersion) {
+  lv2World world;
+  lv2Instance lv2(world, 44100);
+  moveAway(lv2);
+  const lv2State saved = lv2.save();
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved.at(lv2Ports::kStateBankUri).type, LV2_ATOM__Chunk);
+  EXPECT_EQ(saved.at(lv2Ports::kStateBankUri).bytes.size(), kBankBytes);
+  EXPECT_EQ(saved.at(lv2Ports::kStateProgramUri).bytes, intBytes(3));
+  EXPECT_EQ(saved.at(lv2Ports::kStateVersionUri).type, LV2_ATOM__Int);
+  for (const auto& [key, property] : saved)
+    EXPECT_TRUE(property.flags & LV2_STATE_IS_POD) << key;
+  // The bank is the VST 2 chunk: program 3's Delay holds the moved slider's value.
+  float delay;
+  std::memcpy(&delay, &saved.at(lv2Ports::kStateBankUri).bytes[3 * kProgramRecordBytes + kRecordValuesOffset + 4], 4);
+  EXPECT_EQ(delay, lv2Ports::portToNormalised(1, 2.25f));
+}
+
+TEST(lv2State, ARestoredInstanceSavesTheSameBytesAndPlaysLikeTheVst2Binary) {
+  lv2World world;
+  lv2Instance first(world, 44100);
+  moveAway(first);
+  const lv2State saved = first.save();
+
+  // A host restores the state and sets the ports it saved with it.
+  lv2Instance second(world, 44100);
+  ASSERT_EQ(second.restore(saved), LV2_STATE_SUCCESS);
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) second.setControl(i, first.control(i));
+  EXPECT_EQ(second.save(), saved);
+
+  const auto input = lv2TestSignal(44100);
+  vstSetup setup;
+  setup.program = 3;
+  setup.bank = saved.at(lv2Ports::kStateBankUri).bytes;
+  EXPECT_EQ(differingSamples(second.process(input, kBlocks), vstRender(setup, input, kBlocks)), 0u);
+  EXPECT_EQ(second.save(), saved) << "playing changed nothing";
+}
+
+TEST(lv2State, APresetStateMakesItsProgramCurrentAndKeepsTheBank) {
+  lv2World world;
+  lv2Instance lv2(world, 44100);
+  moveAway(lv2);
+  const auto bankBefore = lv2.bank();
+  lv2State preset;
+  preset[lv2Ports::kStateVersionUri] = {LV2_ATOM__Int, intBytes(tinecho::kVendorVersion), LV2_STATE_IS_POD};
+  preset[lv2Ports::kStateProgramUri] = {LV2_ATOM__Int, intBytes(1), LV2_STATE_IS_POD};
+  ASSERT_EQ(lv2.restore(preset), LV2_STATE_SUCCESS);
+  EXPECT_EQ(lv2.program(), 1);
+  EXPECT_EQ(lv2.bank(), bankBefore);
+}
+
+namespace {
+struct damage {
+  const char* name;
+  std::function<void(lv2State&)> apply;
+};
+
+const damage kDamages[] = {
+    {"no version", [](lv2State& s) { s.erase(lv2Ports::kStateVersionUri); }},
+    {"an older version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(tinecho::kVendorVersion - 1); }},
+    {"a newer version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(tinecho::kVendorVersion + 1); }},
+    {"a version of another type", [](lv2State& s) { s[lv2Ports::kStateVersionUri].type = LV2_ATOM__Float; }},
+    {"a version of 8 bytes", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes.resize(8); }},
+    {"no program", [](lv2State& s) { s.erase(lv2Ports::kStateProgramUri); }},
+    {"program 5", [](lv2State& s) { s[lv2Ports::kStateProgramUri].bytes = intBytes(5); }},
+    {"program -1", [](lv2State& s) { s[lv2Ports::kStateProgramUri].bytes = intBytes(-1); }},
+    {"a program of another type", [](lv2State& s) { s[lv2Ports::kStateProgramUri].type = LV2_ATOM__Long; }},
+    {"a program of 2 bytes", [](lv2State& s) { s[lv2Ports::kStateProgramUri].bytes.resize(2); }},
+    {"a bank one byte short", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.pop_back(); }},
+    {"a bank one byte long", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.push_back(0); }},
+    {"a single program record", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.resize(kProgramRecordBytes); }},
+    {"an empty bank", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.clear(); }},
+    {"a bank of another type", [](lv2State& s) { s[lv2Ports::kStateBankUri].type = LV2_ATOM__String; }},
+};
+
+class lv2DamagedState : public ::testing::TestWithParam<damage> {};
+
+TEST_P(lv2DamagedState, IsRefusedAndChangesNothing) {
+  lv2World world;
+  lv2Instance source(world, 44100);
+  ASSERT_TRUE(source.loadPreset(4));
+  lv2State damaged = source.save();
+  GetParam().apply(damaged);
+
+  lv2Instance lv2(world, 44100);
+  moveAway(lv2);
+  const lv2State before = lv2.save();
+  EXPECT_NE(lv2.restore(damaged), LV2_STATE_SUCCESS);
+  EXPECT_EQ(lv2.save(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, lv2DamagedState, ::testing::ValuesIn(kDamages), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return s;
+});
+}  // namespace
