@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # install-deps.sh [--list] [GROUP...]: installs the Debian packages a job needs, by group; with
 # --list it prints them, one a line, and installs nothing. Without a group: all of them.
-#   linux    the Linux plug-in, render tool and screenshot tool (compiler, CMake, Ninja, X11,
-#            libsndfile, stb)
+#   linux    the Linux plug-in, its LV2 bundle, render tool and screenshot tool (compiler, CMake,
+#            Ninja, X11, libsndfile, stb, the LV2 headers)
 #   windows  the mingw cross compilers for the two DLLs
-#   test     the test and benchmark libraries, the private X server the editor tests use, and
-#            time (the render tests read a render's peak memory)
+#   test     the test and benchmark libraries, the private X server the editor tests use, time
+#            (the render tests read a render's peak memory), and the LV2 hosts' libraries and tools
+#            the bundle is tested with (lilv, suil, jalv)
 #   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
 #   fuzz     clang and its libFuzzer runtime
 #   docs     what the README's pictures are drawn with (a private X server, Python with cairo)
@@ -13,9 +14,9 @@
 set -euo pipefail
 
 declare -A groups=(
-  [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev"
+  [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev lv2-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
-  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps time"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps time lilv-utils liblilv-dev libsuil-dev jalv"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"
   [docs]="xvfb python3 python3-cairo"

@@ -81,7 +81,8 @@ std::string pluginTtl(tinecho& effect) {
     << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
     << "  lv2:minorVersion " << version / 1000 << " ;\n  lv2:microVersion " << version % 1000 << " ;\n"
     << "  lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n"
-    << "  lv2:extensionData state:interface ;\n";
+    << "  lv2:extensionData state:interface ;\n"
+    << "  ui:ui <" << lv2Ports::kUiUri << "> ;\n";
   t << "  lv2:port [\n";
   audioPort(t, lv2Ports::kInLeft, true, false);
   t << "  ] , [\n";
@@ -124,7 +125,12 @@ std::string pluginTtl(tinecho& effect) {
     }
     t << "\n";
   }
-  t << "  ] .\n";
+  t << "  ] .\n\n";
+  // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.
+  t << "<" << lv2Ports::kUiUri << ">\n  a ui:X11UI ;\n  ui:binary <" << lv2Ports::kBinaryName << "> ;\n"
+    << "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
+    << "  lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+    << "  lv2:extensionData ui:idleInterface .\n";
   return t.str();
 }
 

@@ -1,0 +1,187 @@
+// The bundle binary's UI entry point: the plug-in's own editor as an LV2 X11 UI, embedded in the
+// host's parent window and driven by the host's idle calls.
+//
+// With instance access (Ardour, Carla, jalv) the UI opens the running effect's own editor, so MIDI
+// learning (Ctrl+Shift, the outline) works as in the VST 2 build; without it the UI opens the editor
+// of an effect object of its own that only mirrors the ports. Either way a gesture reaches the host
+// as port writes framed by the touch extension, and the host's port events move the controls at
+// the next idle. Everything here runs on the host's UI thread.
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "editor/tinechoEditor.h"
+#include "gui/frame.h"
+#include "lv2/lv2Effect.h"
+#include "lv2/lv2Ports.h"
+
+namespace {
+
+const void* findFeature(const LV2_Feature* const* features, const char* uri) {
+  for (int i = 0; features && features[i]; ++i)
+    if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
+  return nullptr;
+}
+
+class lv2Ui : public lv2EditSink {
+ public:
+  static lv2Ui* create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                       const LV2_Feature* const* features);
+  ~lv2Ui() override;
+
+  void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
+  int idle() {
+    editor->idle();
+    return 0;
+  }
+
+  // lv2EditSink: the editor's gestures, to the host's ports.
+  void automate(int param, float normalised) override;
+  void beginEdit(int param) override { touch(param, true); }
+  void endEdit(int param) override { touch(param, false); }
+
+ private:
+  lv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller) : write(write), controller(controller) {}
+  // The mirror effect's host callback: its editor's gestures come here.
+  static VstIntPtr VSTCALLBACK mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
+                                              VstIntPtr value, void* ptr, float opt);
+  void touch(int param, bool grabbed);
+  static bool validParam(int param) { return param >= 0 && param < lv2Ports::kControlCount; }
+
+  LV2UI_Write_Function write;
+  LV2UI_Controller controller;
+  const LV2UI_Touch* touchFeature = nullptr;
+  lv2Effect* instance = nullptr;      // with instance access
+  std::unique_ptr<tinecho> mirror;    // without it
+  tinechoEditor* editor = nullptr;    // owned by its effect
+};
+
+lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                     const LV2_Feature* const* features) {
+  void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
+  if (!parent || !write || !widget) return nullptr;
+  std::unique_ptr<lv2Ui> ui(new (std::nothrow) lv2Ui(write, controller));
+  if (!ui) return nullptr;
+  ui->touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
+  tinecho* effect = nullptr;
+  if (auto* handle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI))) {
+    ui->instance = static_cast<lv2Effect*>(handle);
+    effect = &ui->instance->effectObject();
+  } else {
+    ui->mirror = std::make_unique<tinecho>(&mirrorCallback);
+    ui->mirror->getAeffect()->user = ui.get();
+    effect = ui->mirror.get();
+  }
+  // One editor per effect: a second UI on the same instance is refused (and must not close the
+  // first one's editor on its way out).
+  auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
+  if (!editor || editor->isOpened()) return nullptr;
+  ui->editor = editor;
+  if (ui->instance) ui->instance->attachEditSink(ui.get());
+  if (!ui->editor->open(parent) || !ui->editor->getFrame() || !ui->editor->getFrame()->getPlatformWindow()) {
+    if (ui->instance) ui->instance->attachEditSink(nullptr);
+    return nullptr;
+  }
+  *widget = ui->editor->getFrame()->getPlatformWindow()->nativeHandle();
+  if (auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize))) {
+    ERect* rect = nullptr;
+    if (ui->editor->getRect(&rect) && rect)
+      resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
+  }
+  return ui.release();
+}
+
+lv2Ui::~lv2Ui() {
+  // The close ends gestures still open, which still reach the host.
+  if (editor) editor->close();
+  if (instance) instance->attachEditSink(nullptr);
+}
+
+VstIntPtr VSTCALLBACK lv2Ui::mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr,
+                                            void*, float opt) {
+  auto* ui = record ? static_cast<lv2Ui*>(record->user) : nullptr;
+  if (!ui) return opcode == audioMasterVersion ? 2400 : 0;
+  switch (opcode) {
+    case audioMasterVersion:
+      return 2400;
+    case audioMasterAutomate:
+      ui->automate(index, opt);
+      return 1;
+    case audioMasterBeginEdit:
+      ui->beginEdit(index);
+      return 1;
+    case audioMasterEndEdit:
+      ui->endEdit(index);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void lv2Ui::automate(int param, float normalised) {
+  if (!validParam(param)) return;
+  const float value = lv2Ports::normalisedToPort(param, normalised);
+  write(controller, lv2Ports::kFirstControl + param, sizeof value, 0, &value);
+}
+
+void lv2Ui::touch(int param, bool grabbed) {
+  if (!validParam(param) || !touchFeature || !touchFeature->touch) return;
+  touchFeature->touch(touchFeature->handle, lv2Ports::kFirstControl + param, grabbed);
+}
+
+void lv2Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer) {
+  if (format != 0 || size != sizeof(float) || !buffer) return;
+  if (port < lv2Ports::kFirstControl || port >= lv2Ports::kPortCount) return;
+  const int param = static_cast<int>(port - lv2Ports::kFirstControl);
+  float value;
+  std::memcpy(&value, buffer, sizeof value);
+  const float normalised = lv2Ports::portToNormalised(param, value);
+  // The running effect hears the port from the host itself; only its editor is told here. The
+  // mirror takes the value as its own, which shows it too.
+  if (mirror) mirror->setParameter(param, normalised);
+  else editor->setParameter(param, normalised);
+}
+
+lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }
+
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+  try {
+    return lv2Ui::create(write, controller, widget, features);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void cleanup(LV2UI_Handle handle) { delete self(handle); }
+
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+  self(handle)->portEvent(port, size, format, buffer);
+}
+
+int idle(LV2UI_Handle handle) {
+  try {
+    return self(handle)->idle();
+  } catch (...) {
+    return 0;
+  }
+}
+
+const LV2UI_Idle_Interface kIdleInterface = {idle};
+
+const void* extensionData(const char* uri) {
+  if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdleInterface;
+  return nullptr;
+}
+
+const LV2UI_Descriptor kDescriptor = {lv2Ports::kUiUri, instantiate, cleanup, portEvent, extensionData};
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
+  return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,295 @@
+// The bundle's UI in a real X11 window under Xvfb, hosted through suil as LV2 hosts do: a drag on
+// the Delay slider writes the Delay port framed by touch begin and end, a port event from the host
+// moves the slider at the next idle, opening and closing a hundred times leaves nothing behind, and
+// with instance access the learn gesture reaches the running effect.
+#include <gtest/gtest.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+#include <suil/suil.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/programRecord.h"
+#include "tests/editor/filmStrips.h"
+#include "tests/gui_native/xvfbServer.h"
+#include "tests/lv2/lv2Host.h"
+
+// Last: Xlib's macros would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+constexpr int kWaitMs = 5000;
+constexpr int kDelay = 1;
+constexpr std::uint32_t kDelayPort = lv2Ports::kFirstControl + kDelay;
+constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
+constexpr int kDelayBitmap = 10002;
+constexpr std::uint32_t kRgbMask = 0xFFFFFF;
+
+// What the UI told the host, in order.
+struct hostEvent {
+  enum kind { write, touchOn, touchOff } what;
+  std::uint32_t port;
+  float value;
+};
+
+class lv2UiTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    if (sharedXvfbServer().ensureDisplay(error)) display = XOpenDisplay(nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (display) XCloseDisplay(display);
+    display = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(display, nullptr) << "no X display";
+    ASSERT_TRUE(dsp.valid());
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    parent = XCreateWindow(display, RootWindow(display, screen), 20, 20, 560, 460, 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(display, parent);
+    XSync(display, False);
+    host = suil_host_new(&lv2UiTest::onWrite, &lv2UiTest::onIndex, nullptr, nullptr);
+    suil_host_set_touch_func(host, &lv2UiTest::onTouch);
+  }
+
+  void TearDown() override {
+    closeUi();
+    if (host) suil_host_free(host);
+    if (display && parent) XDestroyWindow(display, parent);
+    if (display) XSync(display, False);
+  }
+
+  bool withInstanceAccess() const { return GetParam(); }
+
+  void openUi() {
+    parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
+    instanceFeature = {LV2_INSTANCE_ACCESS_URI, dsp.handle()};
+    std::vector<const LV2_Feature*> features = {&parentFeature, world.features()[0]};
+    if (withInstanceAccess()) features.push_back(&instanceFeature);
+    features.push_back(nullptr);
+    const std::string binary = std::string(BH_LV2_BUNDLE) + "/" + lv2Ports::kBinaryName;
+    ui = suil_instance_new(host, this, LV2_UI__X11UI, lv2Ports::kPluginUri, lv2Ports::kUiUri, LV2_UI__X11UI,
+                           BH_LV2_BUNDLE, binary.c_str(), features.data());
+    ASSERT_NE(ui, nullptr);
+    idle = static_cast<const LV2UI_Idle_Interface*>(suil_instance_extension_data(ui, LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+    editor = static_cast<Window>(reinterpret_cast<std::uintptr_t>(suil_instance_get_widget(ui)));
+    ASSERT_NE(editor, 0u);
+    // A host tells a new UI every control port's value.
+    for (int i = 0; i < lv2Ports::kControlCount; ++i) portEvent(lv2Ports::kFirstControl + i, dsp.control(i));
+    ASSERT_TRUE(waitUntil([&] { return isViewable(editor); }));
+  }
+
+  void closeUi() {
+    if (ui) suil_instance_free(ui);
+    ui = nullptr;
+    editor = 0;
+  }
+
+  void portEvent(std::uint32_t port, float value) { suil_instance_port_event(ui, port, sizeof value, 0, &value); }
+
+  bool isViewable(Window window) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
+  }
+
+  // The host's idle loop until the condition holds.
+  bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (;;) {
+      XSync(display, False);
+      if (ui) idle->idle(suil_instance_get_handle(ui));
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  void movePointer(int x, int y) {
+    int rootX, rootY;
+    Window ignored;
+    XTranslateCoordinates(display, editor, DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+  }
+  void button(bool down) {
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XSync(display, False);
+  }
+  void key(KeySym keysym, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+    XSync(display, False);
+  }
+
+  int delayFrameOnScreen() {
+    XImage* image = XGetImage(display, editor, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const filmStrip& strip = stripOf(kDelayBitmap);
+    int found = -1;
+    for (int f = 0; f < strip.height / kSliderHeight && found < 0; ++f) {
+      bool same = true;
+      for (int y = 0; y < kSliderHeight && same; ++y)
+        for (int x = 0; x < kSliderWidth && same; ++x)
+          same = (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) ==
+                 (strip.at(x, f * kSliderHeight + y) & kRgbMask);
+      if (same) found = f;
+    }
+    XDestroyImage(image);
+    return found;
+  }
+
+  std::uint32_t pixel(int x, int y) {
+    XImage* image = XGetImage(display, editor, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const auto value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return value;
+  }
+
+  int count(hostEvent::kind what) const {
+    int n = 0;
+    for (const auto& e : events) n += e.what == what;
+    return n;
+  }
+
+  static void onWrite(SuilController c, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
+    auto* self = static_cast<lv2UiTest*>(c);
+    if (protocol != 0 || size != sizeof(float)) return;
+    float v;
+    std::memcpy(&v, buffer, sizeof v);
+    self->events.push_back({hostEvent::write, port, v});
+    // As a host does: the port takes the value, and the plug-in hears it at its next run.
+    if (port >= lv2Ports::kFirstControl && port < lv2Ports::kPortCount) self->dsp.setControl(port - lv2Ports::kFirstControl, v);
+  }
+  static uint32_t onIndex(SuilController, const char* symbol) {
+    for (int i = 0; i < lv2Ports::kControlCount; ++i)
+      if (std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0) return lv2Ports::kFirstControl + i;
+    return LV2UI_INVALID_PORT_INDEX;
+  }
+  static void onTouch(SuilController c, uint32_t port, bool grabbed) {
+    static_cast<lv2UiTest*>(c)->events.push_back({grabbed ? hostEvent::touchOn : hostEvent::touchOff, port, 0});
+  }
+
+  static Display* display;
+  lv2World world;
+  lv2Instance dsp{world, 44100};
+  SuilHost* host = nullptr;
+  SuilInstance* ui = nullptr;
+  const LV2UI_Idle_Interface* idle = nullptr;
+  LV2_Feature parentFeature{}, instanceFeature{};
+  Window parent = 0, editor = 0;
+  std::vector<hostEvent> events;
+};
+
+Display* lv2UiTest::display = nullptr;
+
+TEST_P(lv2UiTest, ADragWritesTheDelayPortBetweenTouchBeginAndEnd) {
+  dsp.setControl(kDelay, 2.5f);
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
+  events.clear();
+
+  constexpr int kSteps = 10, kStepPixels = 10;
+  const int x = kDelayLeft + kSliderWidth / 2, y = kDelayTop + kSliderHeight - 20;
+  movePointer(x, y);
+  button(true);
+  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
+  for (int i = 1; i <= kSteps; ++i) {
+    movePointer(x, y - i * kStepPixels);
+    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::write) == i; })) << "step " << i;
+  }
+  button(false);
+  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOff) == 1; })) << "no touch end";
+
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kSteps + 2));
+  EXPECT_EQ(events.front().what, hostEvent::touchOn);
+  EXPECT_EQ(events.back().what, hostEvent::touchOff);
+  for (const auto& e : events) EXPECT_EQ(e.port, kDelayPort);
+  // Each step of 10 pixels is 0.05 of the slider's travel: half a unit on the port's 0-10 scale.
+  for (int i = 1; i <= kSteps; ++i) {
+    EXPECT_EQ(events[i].what, hostEvent::write);
+    EXPECT_NEAR(events[i].value, 2.5f + 0.5f * static_cast<float>(i), 1e-4f);
+  }
+  // The plug-in takes the written port at its next run.
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  float delay;
+  std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay * sizeof(float)], sizeof delay);
+  EXPECT_NEAR(delay, 0.75f, 1e-6f);
+}
+
+TEST_P(lv2UiTest, APortEventMovesTheSliderAtTheNextIdle) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
+  portEvent(kDelayPort, 7.5f);
+  // 0.75 of the travel is frame 26 of the strip.
+  EXPECT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 26; })) << "shown: " << delayFrameOnScreen();
+  portEvent(kDelayPort, 2.5f);
+  EXPECT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
+  EXPECT_TRUE(events.empty()) << "a value from the host is not echoed back as a gesture";
+}
+
+TEST_P(lv2UiTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
+  openUi();
+  closeUi();
+  const int filesBefore = openFileCount();
+  for (int i = 0; i < 100; ++i) {
+    openUi();
+    ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; })) << "open " << i;
+    closeUi();
+    XSync(display, False);
+  }
+  EXPECT_EQ(openFileCount(), filesBefore);
+  Window root, up;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  ASSERT_TRUE(XQueryTree(display, parent, &root, &up, &children, &n));
+  if (children) XFree(children);
+  EXPECT_EQ(n, 0u) << "a UI's window outlived its close";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "InstanceAccess" : "PortsOnly"); });
+
+// With instance access the UI's Ctrl+Shift press arms the running effect's learning: the outline
+// shows, the next controller that arrives twice is assigned, and the gesture wrote nothing to the
+// host.
+class lv2UiLearnTest : public lv2UiTest {};
+
+TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
+  ASSERT_NE(pixel(kDelayLeft, kDelayTop) & kRgbMask, kRgbMask) << "the slider's corner is white already";
+  movePointer(kDelayLeft + kSliderWidth / 2, kDelayTop + kSliderHeight / 2);
+  key(XK_Control_L, true);
+  key(XK_Shift_L, true);
+  button(true);
+  button(false);
+  key(XK_Shift_L, false);
+  key(XK_Control_L, false);
+  // The running effect outlines the waiting control in white, at the next idle.
+  ASSERT_TRUE(waitUntil([&] { return (pixel(kDelayLeft, kDelayTop) & kRgbMask) == kRgbMask; })) << "no outline";
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay]), 21);
+  EXPECT_TRUE(events.empty()) << "the learn gesture is no edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiLearnTest, ::testing::Values(true),
+                         [](const auto&) { return std::string("InstanceAccess"); });
+}  // namespace
