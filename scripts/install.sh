@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# install.sh install|uninstall [DIST_DIR]: puts the Linux plug-in and the render tool where hosts and
-# shells look, or takes exactly those files away again.
-#   PREFIX unset: for the user, ~/.vst and ~/.local/bin.
-#   PREFIX=/usr/local (as root): for everybody, PREFIX/lib/vst and PREFIX/bin.
+# install.sh install|uninstall [DIST_DIR]: puts the Linux plug-in, its LV2 bundle and the render tool
+# where hosts and shells look, or takes exactly those files away again.
+#   PREFIX unset: for the user, ~/.vst, ~/.lv2 and ~/.local/bin.
+#   PREFIX=/usr/local (as root): for everybody, PREFIX/lib/vst, PREFIX/lib/lv2 and PREFIX/bin.
 # DIST_DIR is the folder holding the built binaries (default: dist/linux-x86_64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,13 +10,14 @@ action=${1:-}
 dist=${2:-$root/dist/linux-x86_64}
 
 if [ -n "${PREFIX:-}" ]; then
-  plugin_dir=$PREFIX/lib/vst bin_dir=$PREFIX/bin
+  plugin_dir=$PREFIX/lib/vst lv2_dir=$PREFIX/lib/lv2 bin_dir=$PREFIX/bin
 else
-  plugin_dir=$HOME/.vst bin_dir=$HOME/.local/bin
+  plugin_dir=$HOME/.vst lv2_dir=$HOME/.lv2 bin_dir=$HOME/.local/bin
 fi
-# What goes where: one line per file, "source-name target-folder".
+# What goes where: one line per file or bundle folder, "source-name target-folder".
 files=(
   "BrickhutReverb.so $plugin_dir"
+  "BrickhutReverb.lv2 $lv2_dir"
   "brickhut-render $bin_dir"
 )
 
@@ -24,12 +25,22 @@ case "$action" in
   install)
     for entry in "${files[@]}"; do
       read -r name dir <<<"$entry"
-      [ -f "$dist/$name" ] || { echo "install: $dist/$name is not built (make build-linux)" >&2; exit 1; }
+      [ -e "$dist/$name" ] || { echo "install: $dist/$name is not built (make build-linux)" >&2; exit 1; }
     done
     for entry in "${files[@]}"; do
       read -r name dir <<<"$entry"
       mkdir -p "$dir"
-      install -m 755 "$dist/$name" "$dir/$name"
+      if [ -d "$dist/$name" ]; then
+        # A bundle is replaced whole, so no file of an older version stays in it.
+        rm -rf "${dir:?}/$name"
+        mkdir "$dir/$name"
+        for f in "$dist/$name"/*; do
+          case "$f" in *.so) mode=755 ;; *) mode=644 ;; esac
+          install -m "$mode" "$f" "$dir/$name/"
+        done
+      else
+        install -m 755 "$dist/$name" "$dir/$name"
+      fi
       echo "installed $dir/$name"
     done
     ;;
@@ -37,12 +48,12 @@ case "$action" in
     for entry in "${files[@]}"; do
       read -r name dir <<<"$entry"
       if [ -e "$dir/$name" ]; then
-        rm -f "$dir/$name"
+        rm -rf "${dir:?}/$name"
         echo "removed $dir/$name"
       fi
     done
-    # The plug-in folder is ours to tidy when nothing else is in it; bin folders are shared.
-    rmdir "$plugin_dir" 2>/dev/null || true
+    # The plug-in folders are ours to tidy when nothing else is in them; bin folders are shared.
+    rmdir "$plugin_dir" "$lv2_dir" 2>/dev/null || true
     ;;
   *)
     echo "usage: install.sh install|uninstall [DIST_DIR]  (PREFIX=... for a system-wide install)" >&2
