@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/pluginFixture.h"
-#include "tests/editor/filmStrips.h"
 #include "tests/editor/realWindowDrag.h"
 #include "tests/gui_native/xvfbServer.h"
 
@@ -19,12 +18,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/editor/filmFrameOnScreen.h"
+#include "tests/gui_native/xtestInput.h"
+
 namespace {
 
 constexpr int kParentWidth = 560;
 constexpr int kParentHeight = 460;
 constexpr int kWaitMs = 5000;
-constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 constexpr int kDelayTag = 1;
 constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
 constexpr int kDelayBitmap = 10002;
@@ -101,40 +102,13 @@ class EditorX11Test : public PluginTest {
     }
   }
 
-  void movePointer(int x, int y) {
-    int rootX, rootY;
-    Window ignored;
-    XTranslateCoordinates(display_, editor_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &ignored);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
-    XSync(display_, False);
-  }
-
-  void button(bool down) {
-    XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
-
-  void key(KeySym keysym, bool down) {
-    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
-    XSync(display_, False);
-  }
+  void movePointer(int x, int y) { xtestMovePointer(display_, editor_, x, y); }
+  void button(bool down) { xtestButton(display_, 1, down); }
+  void key(KeySym keysym, bool down) { xtestKey(display_, keysym, down); }
 
   // The Delay slider's film-strip frame as the server shows it, or -1.
   int delayFrameOnScreen() {
-    XImage* image = XGetImage(display_, editor_, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, AllPlanes, ZPixmap);
-    if (!image) return -1;
-    const filmStrip& strip = stripOf(kDelayBitmap);
-    int found = -1;
-    for (int f = 0; f < strip.height / kSliderHeight && found < 0; ++f) {
-      bool same = true;
-      for (int y = 0; y < kSliderHeight && same; ++y)
-        for (int x = 0; x < kSliderWidth && same; ++x)
-          same = (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) ==
-                 (strip.at(x, f * kSliderHeight + y) & kRgbMask);
-      if (same) found = f;
-    }
-    XDestroyImage(image);
-    return found;
+    return filmFrameOnScreen(display_, editor_, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, kDelayBitmap);
   }
 
   int callCount(VstInt32 opcode) { return static_cast<int>(host.callsOf(opcode).size()); }

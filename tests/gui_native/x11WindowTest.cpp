@@ -21,6 +21,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/gui_native/xtestInput.h"
+
 namespace {
 
 constexpr int kParentX = 40;
@@ -96,18 +98,9 @@ class X11WindowTest : public ::testing::Test {
     waitUntil([] { return false; }, ms);
   }
 
-  void movePointer(int x, int y) {
-    int rootX, rootY;
-    Window ignored;
-    XTranslateCoordinates(host_, child_, DefaultRootWindow(host_), x, y, &rootX, &rootY, &ignored);
-    XTestFakeMotionEvent(host_, DefaultScreen(host_), rootX, rootY, CurrentTime);
-    XSync(host_, False);
-  }
+  void movePointer(int x, int y) { xtestMovePointer(host_, child_, x, y); }
 
-  void button(unsigned int number, bool down) {
-    XTestFakeButtonEvent(host_, number, down ? True : False, CurrentTime);
-    XSync(host_, False);
-  }
+  void button(unsigned int number, bool down) { xtestButton(host_, number, down); }
 
   void key(KeySym keysym, bool down) {
     if (keysym == NoSymbol) return;

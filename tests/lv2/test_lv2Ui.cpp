@@ -17,15 +17,16 @@
 #include <vector>
 
 #include "shell/programRecord.h"
-#include "tests/editor/filmStrips.h"
+#include "tests/editor/filmFrameOnScreen.h"
 #include "tests/gui_native/xvfbServer.h"
 #include "tests/lv2/lv2Host.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "tests/gui_native/xtestInput.h"
 
 namespace {
 constexpr int kWaitMs = 5000;
@@ -120,37 +121,11 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
     }
   }
 
-  void movePointer(int x, int y) {
-    int rootX, rootY;
-    Window ignored;
-    XTranslateCoordinates(display, editor, DefaultRootWindow(display), x, y, &rootX, &rootY, &ignored);
-    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
-    XSync(display, False);
-  }
-  void button(bool down) {
-    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-    XSync(display, False);
-  }
-  void key(KeySym keysym, bool down) {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
-    XSync(display, False);
-  }
-
+  void movePointer(int x, int y) { xtestMovePointer(display, editor, x, y); }
+  void button(bool down) { xtestButton(display, 1, down); }
+  void key(KeySym keysym, bool down) { xtestKey(display, keysym, down); }
   int delayFrameOnScreen() {
-    XImage* image = XGetImage(display, editor, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, AllPlanes, ZPixmap);
-    if (!image) return -1;
-    const filmStrip& strip = stripOf(kDelayBitmap);
-    int found = -1;
-    for (int f = 0; f < strip.height / kSliderHeight && found < 0; ++f) {
-      bool same = true;
-      for (int y = 0; y < kSliderHeight && same; ++y)
-        for (int x = 0; x < kSliderWidth && same; ++x)
-          same = (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) ==
-                 (strip.at(x, f * kSliderHeight + y) & kRgbMask);
-      if (same) found = f;
-    }
-    XDestroyImage(image);
-    return found;
+    return filmFrameOnScreen(display, editor, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, kDelayBitmap);
   }
 
   std::uint32_t pixel(int x, int y) {
