@@ -102,9 +102,15 @@ uninstall:
 clean:
 	rm -rf build dist out
 
-# The editor as its real X11 window shows it (under a private Xvfb), into out/editor.png.
-.PHONY: screenshot
+# The editor as its real X11 window shows it (under a private Xvfb), into docs/editor.png: the
+# picture at the top of the README.
+.PHONY: screenshot pictures
 screenshot: build-linux
 	$(DEPS) docs
-	mkdir -p out
-	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so out/editor.png
+	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so docs/editor.png
+
+# The README's picture of each factory program's echo, drawn from the render tool's output, into
+# docs/programs/; prints the measured table the README's program list quotes.
+pictures: build-linux
+	$(DEPS) docs
+	/usr/bin/python3 scripts/draw-program-pictures.py $(LINUX_DIST)/brickhut-render $(LINUX_DIST)/BrickhutReverb.so docs/programs

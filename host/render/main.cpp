@@ -54,7 +54,8 @@ const char* const kUsage =
     "  --save-preset FILE  after rendering, save .fxp (the current program) or .fxb (the bank)\n"
     "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
     "  --save-chunk FILE   save the raw bank after rendering\n"
-    "  --list              print the plug-in's programs and parameters, render nothing\n";
+    "  --list              print the plug-in's programs, and its parameters as the options\n"
+    "                      above leave them; render nothing\n";
 
 struct Failure {
   std::string message;
@@ -435,8 +436,16 @@ std::string decibels(float peak) {
 int run(int argc, char** argv) {
   const Options o = parseOptions(argc, argv);
   Host host;
-  if (o.list) {
-    listPlugin(*loadPlugin(o.plugin, host));
+  auto applyState = [&](Plugin& plugin) {
+    if (o.chunk) loadChunk(plugin, *o.chunk);
+    if (o.preset) loadPreset(plugin, *o.preset);
+    if (o.program) applyProgram(plugin, *o.program);
+    for (const auto& [name, value] : o.sets) applySetting(plugin, name, value);
+  };
+  if (o.list) {  // the parameters as the state given with the other options leaves them
+    auto plugin = loadPlugin(o.plugin, host);
+    applyState(*plugin);
+    listPlugin(*plugin);
     return 0;
   }
   const OutputFormat format = outputFormatFor(o.output, o.bits);
@@ -445,10 +454,7 @@ int run(int argc, char** argv) {
 
   plugin->setSampleRate(static_cast<float>(source.rate()));
   plugin->setBlockSize(o.block);
-  if (o.chunk) loadChunk(*plugin, *o.chunk);
-  if (o.preset) loadPreset(*plugin, *o.preset);
-  if (o.program) applyProgram(*plugin, *o.program);
-  for (const auto& [name, value] : o.sets) applySetting(*plugin, name, value);
+  applyState(*plugin);
 
   OutputFile output(o.output, format, source.rate());
   std::optional<PendingFile> savedPreset, savedChunk;

@@ -157,6 +157,10 @@ renders "a plain render" '^o\.wav: ' --tail 0 o.wav
   grep -q 'rendering [0-9.]* of [0-9.]* s' "$work/tty" && pass || fail "progress on a terminal: $(cat -v "$work/tty")"
 [ -z "$(cd "$out" && ls -A | grep -v '^o\.wav$')" ] && pass || fail "a render leaves only its output: $(ls -A "$out")"
 
+(cd "$out" && "$render" --plugin "$plugin" --program Dimed --set Depth=0 --list >"$work/list") &&
+  grep -qx $'3\tDimed' "$work/list" && grep -qE $'^p1\tDelay\t10\.0$' "$work/list" && grep -qE $'^p3\tDepth\t0\.0$' "$work/list" &&
+  pass || fail "--list shows the parameters of the chosen program and settings: $(cat "$work/list")"
+
 # ---- Presets: the layout byte by byte, and round trips -------------------------------------------
 p=$f/p1.fxp b=$f/b3.fxb
 [ "$(textat "$p" 0 4)" = CcnK ] && [ "$(u32at "$p" 4)" -eq $(( $(stat -c %s "$p") - 8 )) ] &&
