@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,13 +25,18 @@ std::string lowerExtension(const std::string& path) {
 }
 
 // libsndfile fits a header that claims more audio than the file holds to the file; its log keeps
-// the claim ("data : 2000 (should be 800)"), which is the length the file was meant to have.
+// the claim, which is the length the file was meant to have: for WAV the data chunk's size
+// ("data : 2000 (should be 800)"), for AIFF the frame count of the COMM chunk.
 std::int64_t announcedFromLog(SNDFILE* file, std::int64_t present) {
   char log[8192] = {};
   sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+  long long claimed = 0, actual = 0;
+  if (const char* comm = std::strstr(log, "Frame count read from 'COMM' chunk (")) {
+    if (std::sscanf(comm, "Frame count read from 'COMM' chunk (%lld)", &claimed) == 1 && claimed > present)
+      return claimed;
+  }
   const char* line = std::strstr(log, "\ndata : ");
   if (!line || present <= 0) return present;
-  long long claimed = 0, actual = 0;
   if (std::sscanf(line, "\ndata : %lld (should be %lld)", &claimed, &actual) != 2 || actual <= 0 ||
       claimed <= actual)
     return present;
@@ -38,7 +44,28 @@ std::int64_t announcedFromLog(SNDFILE* file, std::int64_t present) {
   return frameBytes > 0 ? claimed / frameBytes : present;
 }
 
+// The temporaries in flight, for the signal handler: plain fixed storage it may read.
+constexpr int kMaxTemporaries = 4;
+char temporaries[kMaxTemporaries][4096];
+volatile sig_atomic_t temporaryUsed[kMaxTemporaries];
+
+void removeTemporariesAndDie(int signal) {
+  for (int i = 0; i < kMaxTemporaries; ++i)
+    if (temporaryUsed[i]) unlink(temporaries[i]);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 }  // namespace
+
+void removeTemporariesOnSignal() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, removeTemporariesAndDie);
+}
+
+void forgetTemporary(const std::string& temp) {
+  for (int i = 0; i < kMaxTemporaries; ++i)
+    if (temporaryUsed[i] && temp == temporaries[i]) temporaryUsed[i] = 0;
+}
 
 std::string cannotWrite(const std::string& path, int error) {
   return "cannot write " + path + ": " + std::strerror(error);
@@ -51,8 +78,25 @@ std::string makeTemporaryBeside(const std::string& path, int* fd) {
   std::string pattern = dir + "." + base + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back(0);
-  *fd = mkstemp(buffer.data());
-  if (*fd < 0) return "";
+  if (buffer.size() > sizeof temporaries[0]) {
+    errno = ENAMETOOLONG;
+    return "";
+  }
+  int slot = 0;
+  while (slot < kMaxTemporaries && temporaryUsed[slot]) ++slot;
+  if (slot == kMaxTemporaries) {
+    errno = EMFILE;
+    return "";
+  }
+  // Registered before it exists, so a signal in between cannot leave it behind.
+  std::memcpy(temporaries[slot], buffer.data(), buffer.size());
+  temporaryUsed[slot] = 1;
+  *fd = mkstemp(temporaries[slot]);
+  if (*fd < 0) {
+    temporaryUsed[slot] = 0;
+    return "";
+  }
+  std::memcpy(buffer.data(), temporaries[slot], buffer.size());
   // mkstemp makes the file private; the finished file gets the permissions a new file would get.
   const mode_t mask = umask(0);
   umask(mask);
@@ -147,6 +191,7 @@ OutputFile::OutputFile(const std::string& path, const OutputFormat& format, doub
     const std::string why = sf_strerror(nullptr);
     close(fd);
     unlink(temp_.c_str());
+    forgetTemporary(temp_);
     throw AudioFileError{"cannot write " + path + ": " + why};
   }
   // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
@@ -158,6 +203,7 @@ OutputFile::OutputFile(const std::string& path, const OutputFormat& format, doub
 OutputFile::~OutputFile() {
   if (file_) sf_close(file_);
   if (!committed_) unlink(temp_.c_str());
+  forgetTemporary(temp_);
 }
 
 void OutputFile::write(const float* left, const float* right, int frames) {

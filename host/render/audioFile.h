@@ -72,7 +72,10 @@ class OutputFile {
 };
 
 // The temporary file beside `path` that a file is written to before it gets its name; "" and errno
-// set when none can be made. The caller renames or removes it.
+// set when none can be made. The caller renames or removes it, then calls forgetTemporary.
 std::string makeTemporaryBeside(const std::string& path, int* fd);
+void forgetTemporary(const std::string& temp);
+// From now on an interrupt (Ctrl-C), a hang-up or a termination removes the temporaries first.
+void removeTemporariesOnSignal();
 // "cannot write PATH: reason" from errno.
 std::string cannotWrite(const std::string& path, int error);

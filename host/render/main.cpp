@@ -188,6 +188,7 @@ class PendingFile {
   ~PendingFile() {
     if (fd_ >= 0) close(fd_);
     if (!committed_) unlink(temp_.c_str());
+    forgetTemporary(temp_);
   }
   void write(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
@@ -524,6 +525,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  removeTemporariesOnSignal();
   try {
     return run(argc, argv);
   } catch (const Failure& f) {

@@ -51,6 +51,10 @@ textat() { dd if="$1" bs=1 skip="$2" count="$3" status=none; }
 run --bits 16 --tail 0 demo16.wav && keep demo16.wav demo16.wav || fail "16-bit fixture"
 frames=$(( ($(stat -c %s "$fixtures/demo16.wav") - 44) / 4 ))
 head -c $((44 + 4 * 2500)) "$fixtures/demo16.wav" >"$fixtures/truncated.wav"
+for kind in flac aiff; do
+  run --bits 16 --tail 0 "demo16.$kind" && keep "demo16.$kind" "demo16.$kind" || fail "16-bit $kind fixture"
+  head -c $(( $(stat -c %s "$fixtures/demo16.$kind") / 3 )) "$fixtures/demo16.$kind" >"$fixtures/truncated.$kind"
+done
 head -c 44 "$fixtures/demo16.wav" >"$fixtures/empty.wav"
 patch "$fixtures/empty.wav" 4 '\x24\x00\x00\x00'
 patch "$fixtures/empty.wav" 40 '\x00\x00\x00\x00'
@@ -143,6 +147,11 @@ renders "short names, long names, any case" '^o\.wav: ' --set micLVL=0.3 --set "
   --set power=1 --set "Power Switch=1" --set delay=0 --tail 0 o.wav
 renders "truncated input: rendered with a warning naming the frames" \
   "^brickhut-render: warning: $f/truncated.wav ends before its header says: read 2500 of $frames frames$" "$f/truncated.wav" o.wav
+for kind in flac aiff; do
+  renders "truncated $kind: rendered with a warning naming the frames" \
+    "^brickhut-render: warning: $f/truncated.$kind ends before its header says: read [0-9]+ of $frames frames$" \
+    "$f/truncated.$kind" o.wav
+done
 renders "Dimed never dies away: stopped at the cap with one note" \
   '^brickhut-render: the echo had not died away 60 s after the input; stopped there' --program Dimed "$f/truncated.wav" o.wav
 grep -qE '^o\.wav: 60\.06 s,' "$work/stderr" && pass || fail "Dimed renders the input and exactly 60 s of tail: $(cat "$work/stderr")"
@@ -193,6 +202,16 @@ renders "demo render with a saved raw bank" '^a\.wav: ' --program Dimed --set De
   fail "raw bank size"
 renders "render from the raw bank" '^b\.wav: ' --chunk "$f/bank.chunk" --program 3 --rate 48000 --block 100 --tail 0.5 b.wav
 cmp -s "$f/a.wav" "$out/b.wav" && pass || fail "render from the saved raw bank differs"
+
+# An interrupted render leaves nothing behind either.
+rm -rf "$out" && mkdir "$out"
+(cd "$out" && exec "$render" --plugin "$plugin" --program Dimed --tail 3000 --save-preset p.fxb o.wav 2>/dev/null) &
+pid=$!
+for _ in $(seq 1 50); do [ -n "$(ls -A "$out")" ] && break; sleep 0.02; done
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 130 ] && [ -z "$(ls -A "$out")" ] && pass || fail "interrupted render (exit $status, left: $(ls -A "$out"))"
 
 # Streaming: a five-minute file renders in the memory of a five-second one (blocks in, blocks out).
 peak_kb() { /usr/bin/time -f %M -o "$work/rss" "$render" --plugin "$plugin" "$@" 2>/dev/null && cat "$work/rss"; }
