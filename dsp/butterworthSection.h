@@ -2,49 +2,51 @@
 // The arithmetic order is fixed so that every build produces the same bits.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
-
 #include "dsp/alwaysInline.h"
-#include "dsp/floatArithmetic.h"
 #include "dsp/dspRates.h"
+#include "dsp/stereo.h"
 
-// Outputs whose exponent bits are all zero (±0 and subnormals) become +0, so a decaying tail ends
-// in exact zeros and no subnormal number re-enters the recursion.
-BH_ALWAYS_INLINE float flushTinyToZero(float y) { return std::fabs(y) < FLT_MIN ? 0.0f : y; }
+// The coefficients and the history of a section, and its per-sample step: value is float for one
+// section, stereo for a left and a right section in the two lanes.
+template <class value>
+struct butterworthStep {
+  value a0, a1, a2;  // feed-forward: current input, previous input, the one before
+  value b1, b2;      // feedback: previous output, the one before
+  value x1, x2;      // previous input, the one before
+  value y2;          // the output before the previous one
+  value y1;          // the previous output, which is also the current one
 
-class butterworthSection {
- public:
-  // Any thread that owns the section; the audio thread in the effect.
-  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
-
-  // The same step with the arithmetic of ops (see floatArithmetic.h).
-  template <class ops>
-  BH_ALWAYS_INLINE float processWith(float x) {
-    // ((a1 x1 + a2 x2) + a0 x) - b2 y2 - b1 y1, in this order.
-    float y = ops::sub(ops::sub(ops::add(ops::add(ops::mul(a1, x1), ops::mul(a2, x2)),
-                                         ops::mul(a0, x)),
-                                ops::mul(b2, y2)),
-                       ops::mul(b1, y1));
+  BH_ALWAYS_INLINE value process(value x) {
+    value y = ((a1 * x1 + a2 * x2) + a0 * x) - b2 * y2 - b1 * y1;
     y2 = y1;
     x2 = x1;
     x1 = x;
+    // A decaying tail ends in exact zeros: no subnormal number re-enters the recursion.
     y = flushTinyToZero(y);
     y1 = y;
     return y;
   }
+};
+
+class butterworthSection {
+ public:
+  // Any thread that owns the section; the audio thread in the effect.
+  BH_ALWAYS_INLINE float process(float x) { return state.process(x); }
 
   float getCutoff() const { return cutoff; }
-  float getA0() const { return a0; }
-  float getA1() const { return a1; }
-  float getA2() const { return a2; }
-  float getB1() const { return b1; }
-  float getB2() const { return b2; }
-  float lastOutput() const { return y1; }
-  // The largest magnitude in the history (tells a quiet tail).
-  float largestHistory() const {
-    return larger(larger(std::fabs(x1), std::fabs(x2)), larger(std::fabs(y1), std::fabs(y2)));
-  }
+  float getA0() const { return state.a0; }
+  float getA1() const { return state.a1; }
+  float getA2() const { return state.a2; }
+  float getB1() const { return state.b1; }
+  float getB2() const { return state.b2; }
+  float lastOutput() const { return state.y1; }
+
+  // The audio loop steps a left and a right section together in lanes (audio thread).
+  static butterworthStep<stereo> lanesOf(const butterworthSection& left,
+                                         const butterworthSection& right);
+  // Hands the lanes back; right may be null, and its section then keeps its state.
+  static void keepLanes(const butterworthStep<stereo>& lanes, butterworthSection& left,
+                        butterworthSection* right);
 
  protected:
   explicit butterworthSection(const dspRates& rates) : rates(&rates) {}
@@ -52,11 +54,7 @@ class butterworthSection {
   void design(bool highPass);
 
   float cutoff = 0.0f;
-  float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-  float b1 = 0.0f, b2 = 0.0f;
-  float x1 = 0.0f, x2 = 0.0f;
-  float y2 = 0.0f;
-  float y1 = 0.0f;
+  butterworthStep<float> state{};
   const dspRates* rates;
 };
 

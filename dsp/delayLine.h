@@ -8,37 +8,10 @@
 #include <memory>
 
 #include "dsp/alwaysInline.h"
-#include "dsp/floatArithmetic.h"
 #include "dsp/dspRates.h"
+#include "dsp/stereo.h"
 
-// The part of a line that moves at every sample. Kept apart from the line so the audio loop can
-// hold a copy in registers for a whole block and store it back at the end.
-// A stretch of calls over which the line is known to stay in its steady state (read speed exactly
-// 1, neither head wrapping, every position step exact): the same reads and writes as
-// delayHeads::process, on whole-number indices, without the position arithmetic.
-struct steadyDelayStretch {
-  float* buffer;
-  std::uint32_t read;   // index of the first interpolated sample; the second is read + 1
-  std::uint32_t write;
-  float keep;           // 1 - f, weight of buffer[read]
-  float fraction;       // f, weight of buffer[read + 1]
-  float lastInput;
-  float output;
-
-  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
-
-  template <class ops>
-  BH_ALWAYS_INLINE float processWith(float x) {
-    const float y = ops::add(ops::mul(keep, buffer[read]), ops::mul(buffer[read + 1], fraction));
-    buffer[write] = ops::add(ops::mul(ops::sub(x, lastInput), 0.5f), lastInput);
-    ++read;
-    ++write;
-    lastInput = x;
-    output = y;
-    return y;
-  }
-};
-
+// The part of a line that moves at every sample.
 struct delayHeads {
   float* buffer;
   std::uint32_t length;        // N
@@ -55,11 +28,7 @@ struct delayHeads {
   float step;
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
-  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
-
-  // The same step with the sample arithmetic of ops (positions are never subnormal).
-  template <class ops>
-  BH_ALWAYS_INLINE float processWith(float x) {
+  float process(float x) {
     float speed;
     if (resync) {
       float r = (writePos - static_cast<float>(delaySamples)) + 1.0f;
@@ -84,11 +53,11 @@ struct delayHeads {
     const std::uint32_t i = static_cast<std::uint32_t>(r);
     const float f = r - static_cast<float>(i);
     const std::uint32_t next = i + 1 == length ? 0 : i + 1;
-    const float y = ops::add(ops::mul(1.0f - f, buffer[i]), ops::mul(buffer[next], f));
+    const float y = (1.0f - f) * buffer[i] + buffer[next] * f;
 
     // The line stores the mean of successive inputs: a two-point smoothing of all it carries.
     const std::uint32_t w = static_cast<std::uint32_t>(writePos);
-    buffer[w] = ops::add(ops::mul(ops::sub(x, lastInput), 0.5f), lastInput);
+    buffer[w] = (x - lastInput) * 0.5f + lastInput;
     float nextWrite = writePos + 1.0f;
     if (nextWrite >= lengthAsFloat) nextWrite -= lengthAsFloat;
     writePos = nextWrite;
@@ -97,43 +66,66 @@ struct delayHeads {
     output = y;
     return y;
   }
+};
 
-  // How many of the next calls may run as a steadyDelayStretch (0: the next call does not).
-  // The distance of the heads stays the same over such a stretch because both advance by exactly
-  // one, so the remembered speed of 1 holds throughout.
-  std::int32_t steadyCalls() const {
-    if (resync || step != 1.0f || readPos < 1.0f) return 0;
-    std::int32_t distance = static_cast<std::int32_t>((writePos - readPos) + 1.0f);
-    if (distance < 0) distance += static_cast<std::int32_t>(length);
-    if (distance != stepForDistance) return 0;
-    const std::int64_t wholeRead = static_cast<std::int64_t>(readPos);
-    const std::int64_t whole = static_cast<std::int64_t>(length);
-    // Reads must not wrap, nor their second sample; writes must not reach the end.
-    std::int64_t calls = whole - 2 - wholeRead;
-    const std::int64_t writes = whole - 1 - static_cast<std::int64_t>(writePos);
-    if (writes < calls) calls = writes;
-    if (readPos != static_cast<float>(wholeRead)) {
-      // A fractional position stays exact only inside its binade [2^(e-1), 2^e).
-      int exponent;
-      std::frexp(readPos, &exponent);
-      const std::int64_t binadeEnd = std::int64_t{1} << exponent;
-      if (binadeEnd - 1 - wholeRead < calls) calls = binadeEnd - 1 - wholeRead;
+// A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
+// arithmetic of delayHeads::process, bit for bit.
+struct stereoDelayHeads {
+  float* leftBuffer;
+  float* rightBuffer;
+  stereoIndex length;      // N, whole
+  stereo lengthAsFloat;    // N
+  stereo delaySamples;     // D
+  stereo readPos;          // R
+  stereo writePos;         // W
+  stereo lastInput;
+  stereo output;
+  stereoIndex stepForDistance;
+  stereo step;
+
+  // The lines' first call places their read heads at distance D at once. The read speed that
+  // follows is then exactly 1, as the first call's would be: the distance is D, D / D is 1.
+  BH_ALWAYS_INLINE void placeReadHeads(bool left, bool right) {
+    stereo placed = (writePos - delaySamples) + 1.0f;
+    placed = placed + (lengthAsFloat & (placed < 0.0f));
+    readPos = select(stereoLanes(left, right), placed, readPos);
+  }
+
+  // One sample in per line, one delayed sample out per line. With writeRight false the right
+  // line's buffer is not written (mono: the right line does not move).
+  template <bool writeRight>
+  BH_ALWAYS_INLINE stereo process(stereo x) {
+    // Speed of the read heads: both divisions once for both lanes, and only when a lane's
+    // whole-sample distance has changed since the last call.
+    stereoIndex distance = truncated((writePos - readPos) + 1.0f);
+    distance = distance + (length & (distance < 0));
+    if (!distance.sameAs(stepForDistance)) {
+      stepForDistance = distance;
+      const stereo ratio = delaySamples / toFloat(distance);
+      step = stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
     }
-    return calls > 0 ? static_cast<std::int32_t>(calls) : 0;
-  }
 
-  steadyDelayStretch beginSteady() const {
-    const std::uint32_t wholeRead = static_cast<std::uint32_t>(readPos);
-    const float fraction = readPos - static_cast<float>(wholeRead);
-    return {buffer,           wholeRead + 1, static_cast<std::uint32_t>(writePos),
-            1.0f - fraction,  fraction,      lastInput, output};
-  }
+    // Read.
+    readPos = readPos + step;
+    readPos = readPos - (lengthAsFloat & (readPos >= lengthAsFloat));
+    const stereoIndex i = truncated(readPos);
+    const stereo f = readPos - toFloat(i);
+    stereoIndex next = i + 1;
+    next = next & ~(next == length);
+    const stereo y = (1.0f - f) * stereo(leftBuffer[i.left()], rightBuffer[i.right()]) +
+                     stereo(leftBuffer[next.left()], rightBuffer[next.right()]) * f;
 
-  void endSteady(const steadyDelayStretch& stretch, std::int32_t calls) {
-    readPos += static_cast<float>(calls);  // exact: the stretch never leaves the binade
-    writePos += static_cast<float>(calls);
-    lastInput = stretch.lastInput;
-    output = stretch.output;
+    // Write the mean of successive inputs.
+    const stereo mean = (x - lastInput) * 0.5f + lastInput;
+    const stereoIndex w = truncated(writePos);
+    leftBuffer[w.left()] = mean.left();
+    if (writeRight) rightBuffer[w.right()] = mean.right();
+    writePos = writePos + 1.0f;
+    writePos = writePos - (lengthAsFloat & (writePos >= lengthAsFloat));
+
+    lastInput = x;
+    output = y;
+    return y;
   }
 };
 
@@ -164,9 +156,15 @@ class delayLine {
   // Audio thread, once per sample.
   float process(float x) { return heads.process(x); }
 
-  // The hot state, for a loop that keeps it in registers over a block (audio thread).
+  // The audio loop steps a left and a right line together in lanes (audio thread). keepLanes
+  // hands them back after the lanes ran (stepped: at least one call); right may be null, and
+  // that line then keeps its state.
+  static stereoDelayHeads lanesOf(delayLine& left, delayLine& right);
+  static void keepLanes(const stereoDelayHeads& lanes, bool stepped, delayLine& left,
+                        delayLine* right);
+  bool needsReadHeadPlaced() const { return heads.resync; }
+
   const delayHeads& getHeads() const { return heads; }
-  void setHeads(const delayHeads& moved) { heads = moved; }
 
   float getDelayMs() const { return delayMs; }
   std::uint32_t getMaxDelayMs() const { return maxDelayMs; }

@@ -78,15 +78,19 @@ class echoVoice {
     float dryGain;
     float wetGain;
   };
+  struct blockIo;  // the channel pointers of one block
+  struct lanes;    // both voices' moving state, left and right in lanes, for one block
   settings loadSettings(std::uint32_t& generation) const;
+  bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
 
-  template <bool stereo>
-  void runShort(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
-                std::int32_t frames);
-  template <bool stereo>
-  void run(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
-           std::int32_t frames);
+  template <bool stereoOut>
+  void run(const blockIo& io);
+  template <bool mic, bool stereoOut>
+  std::int32_t echo(lanes& v, const blockIo& io, std::int32_t i, const settings& with,
+                    std::uint32_t seen) const;
+  template <bool stereoOut>
+  std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
 
   // Declared first: every line and section below reads it.
   dspRates rates;
@@ -100,8 +104,6 @@ class echoVoice {
   // Written and read by the audio thread only.
   float feedbackLeft = 0.0f;
   float feedbackRight = 0.0f;
-  // Frames the quiet-tail arithmetic still runs for after the chain fell to zeros.
-  std::int64_t quietFramesLeft = 0;
 
   // Written by the parameter side on any thread, read by the audio thread.
   std::atomic<float> micLevel{0.0f};

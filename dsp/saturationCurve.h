@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dsp/alwaysInline.h"
-#include "dsp/floatArithmetic.h"
 #include "dsp/saturationTable.h"
+#include "dsp/stereo.h"
 
 class saturationCurve {
  public:
@@ -14,24 +14,34 @@ class saturationCurve {
   float lastOutput = 0.0f;
 
   // Any thread that owns the curve; the audio thread in the effect.
-  BH_ALWAYS_INLINE float process(float x) { return processWith<plainFloatOps>(x); }
+  BH_ALWAYS_INLINE float process(float x) {
+    lastOutput = shape(x);
+    return lastOutput;
+  }
 
-  // The same step with the single-precision arithmetic of ops.
-  template <class ops>
-  BH_ALWAYS_INLINE float processWith(float x) {
+  // The curve on one sample (float) or on a left and a right sample in lanes (stereo); the
+  // double-precision steps run in double lanes. Does not record lastOutput.
+  template <class value>
+  BH_ALWAYS_INLINE value shape(value x) const {
     const double gain = static_cast<double>(drive) * driveRange + 1.0;
     // A NaN has no place in the table: it is read as silence.
-    const float s = clampToUnitRange(static_cast<float>(static_cast<double>(x) * gain));
-    const float p = ops::add(ops::mul(s, 255.0f), 256.0f);
-    const int k = static_cast<int>(p);
-    const float f = ops::sub(p, static_cast<float>(k));
-    const double below = (1.0 - static_cast<double>(f)) * static_cast<double>(saturationTable[k - 1]);
-    const double above = static_cast<double>(ops::mul(saturationTable[k], f));
-    const float y = static_cast<float>((below + above) * static_cast<double>(outputGain));
-    lastOutput = y;
-    return y;
+    const value s = clampToUnitRange(narrowed(widened(x) * gain));
+    const value p = s * 255.0f + 256.0f;
+    const auto k = truncated(p);
+    const value f = p - toFloat(k);
+    const auto below = (1.0 - widened(f)) * widened(entries(k, -1));
+    const auto above = widened(entries(k, 0) * f);
+    return narrowed((below + above) * static_cast<double>(outputGain));
   }
 
  private:
   static constexpr double driveRange = 31.415926536;
+
+  // Table entries k + offset, for one index or two in lanes (two scalar loads).
+  static BH_ALWAYS_INLINE float entries(std::int32_t k, int offset) {
+    return saturationTable[k + offset];
+  }
+  static BH_ALWAYS_INLINE stereo entries(stereoIndex k, int offset) {
+    return stereo(saturationTable[k.left() + offset], saturationTable[k.right() + offset]);
+  }
 };

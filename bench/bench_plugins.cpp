@@ -1,0 +1,397 @@
+// Our plug-in beside the echo plug-ins a Linux user would pick instead (LSP's slap-delay-stereo
+// and art-delay-stereo, Debian package lsp-plugins-vst), and beside itself in its costlier cases.
+// Every instance is loaded through the host library and driven only through its AEffect record,
+// at 48 kHz, on the same noise. The instances of one case take turns block by block, each block
+// timed on its own, so machine noise falls on all of them alike; the counters give each one's
+// ns per frame and its cost relative to the first. Run:
+//   ninja -C build/<dir> bench_plugins && build/<dir>/bench/bench_plugins
+// BH_BENCH_REFERENCE=<another build of BrickhutReverb.so> adds that build to the ours-only cases.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/testHost.h"
+
+namespace {
+
+constexpr float sampleRate = 48000.0f;
+constexpr std::int32_t hostBlock = 512;
+constexpr const char* slapDelayPath = "/usr/lib/vst/lsp-plugins/slap-delay-stereo.so";
+constexpr const char* artDelayPath = "/usr/lib/vst/lsp-plugins/art-delay-stereo.so";
+
+// Our parameter indices and the normalised values the cases use.
+constexpr VstInt32 ourDelay = 1, ourInputSelector = 4;
+constexpr float lineInput = 1.0f;
+
+// The same noise for every instance: a fixed xorshift sequence at half scale.
+const std::vector<float>& noise() {
+  static const std::vector<float> samples = [] {
+    std::vector<float> v(1 << 17);
+    std::uint32_t s = 1;
+    for (auto& x : v) {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      x = (static_cast<float>(s >> 8) / 8388608.0f - 1.0f) * 0.5f;
+    }
+    return v;
+  }();
+  return samples;
+}
+
+// One instance in a case: its plug-in, the input it is fed next and what it does between blocks.
+struct contender {
+  std::string name;
+  std::shared_ptr<PluginLibrary> library;
+  std::unique_ptr<Host> host = std::make_unique<Host>();
+  std::unique_ptr<Plugin> plugin;
+  std::int32_t frames = hostBlock;
+  std::size_t offset = 0;           // where in the noise the next block starts
+  // Before each block: sets parameters or the input as the case wants; false when the block that
+  // follows is not to be timed (a tail being prepared).
+  std::function<bool(contender&, std::vector<float>& left, std::vector<float>& right)> prepare;
+  // After each block, with the outputs.
+  std::function<void(contender&, const std::vector<float>& left)> observe;
+  double seconds = 0.0;
+  std::int64_t timedFrames = 0;
+};
+
+std::string parameterName(Plugin& p, VstInt32 i) { return p.paramName(i); }
+
+VstInt32 parameterIndex(Plugin& p, const std::string& name) {
+  for (VstInt32 i = 0; i < p.effect()->numParams; ++i) {
+    if (parameterName(p, i) == name) return i;
+  }
+  return -1;
+}
+
+// Sets a parameter by the number its display shows (LSP's builds do not parse texts): the
+// normalised value is found by bisection, displays rising with the value.
+bool setDisplayed(Plugin& p, const std::string& name, float wanted) {
+  const VstInt32 i = parameterIndex(p, name);
+  if (i < 0) return false;
+  float lo = 0.0f, hi = 1.0f;
+  for (int step = 0; step < 40; ++step) {
+    const float mid = 0.5f * (lo + hi);
+    p.setParameter(i, mid);
+    const float shown = std::strtof(p.paramDisplay(i).c_str(), nullptr);
+    (shown < wanted ? lo : hi) = mid;
+  }
+  p.setParameter(i, hi);
+  return true;
+}
+
+bool setNormalized(Plugin& p, const std::string& name, float value) {
+  const VstInt32 i = parameterIndex(p, name);
+  if (i < 0) return false;
+  p.setParameter(i, value);
+  return true;
+}
+
+std::unique_ptr<contender> load(const std::string& name, const std::string& path,
+                                std::string* error) {
+  auto c = std::make_unique<contender>();
+  c->name = name;
+  c->library = PluginLibrary::open(path, error);
+  if (!c->library) return nullptr;
+  c->plugin = Plugin::create(c->library, *c->host, error);
+  if (!c->plugin) return nullptr;
+  c->plugin->setSampleRate(sampleRate);
+  c->plugin->setBlockSize(hostBlock);
+  c->plugin->resume();
+  c->prepare = [](contender& self, std::vector<float>& l, std::vector<float>& r) {
+    const float* n = noise().data();
+    std::copy(n + self.offset, n + self.offset + self.frames, l.begin());
+    std::copy(n + self.offset + 4096, n + self.offset + 4096 + self.frames, r.begin());
+    self.offset = (self.offset + static_cast<std::size_t>(self.frames)) % (noise().size() / 2);
+    return true;
+  };
+  return c;
+}
+
+std::unique_ptr<contender> ours(const std::string& name, std::string* error) {
+  return load(name, BH_PLUGIN_PATH, error);
+}
+
+// The echo a user would set up in LSP's plug-ins to stand in for ours: one stereo delay at our
+// left delay time (77.73 ms), low cut at 200 Hz, high cut at 2500 Hz; art-delay also feeds back
+// at our Repeat (0.434, about -7.25 dB).
+std::unique_ptr<contender> slapDelay(std::string* error) {
+  auto c = load("slap-delay-stereo", slapDelayPath, error);
+  if (!c) return nullptr;
+  Plugin& p = *c->plugin;
+  if (!(setNormalized(p, "dm0", 0.5f) && setDisplayed(p, "dt0", 77.73f) &&
+        setNormalized(p, "lfc0", 1.0f) && setDisplayed(p, "flc0", 200.0f) &&
+        setNormalized(p, "hfc0", 1.0f) && setDisplayed(p, "fhc0", 2500.0f))) {
+    *error = "slap-delay-stereo has not the expected parameters";
+    return nullptr;
+  }
+  return c;
+}
+
+std::unique_ptr<contender> artDelay(std::string* error) {
+  auto c = load("art-delay-stereo", artDelayPath, error);
+  if (!c) return nullptr;
+  Plugin& p = *c->plugin;
+  if (!(setNormalized(p, "on0", 1.0f) && setDisplayed(p, "dadd0", 0.07773f) &&
+        setNormalized(p, "lc0", 1.0f) && setDisplayed(p, "flc0", 200.0f) &&
+        setNormalized(p, "hc0", 1.0f) && setDisplayed(p, "fhc0", 2500.0f) &&
+        setNormalized(p, "fbe0", 1.0f) && setDisplayed(p, "fbg0", -7.25f))) {
+    *error = "art-delay-stereo has not the expected parameters";
+    return nullptr;
+  }
+  return c;
+}
+
+// LSP's art-delay takes its delay buffers on a thread of its own after a change: an instance is
+// ready once an impulse comes back as an echo, which the benchmark waits for (up to 5 s).
+bool echoes(contender& c) {
+  std::vector<float> inL(hostBlock), inR(hostBlock), outL(hostBlock), outR(hostBlock);
+  float* ins[2] = {inL.data(), inR.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    float largest = 0.0f;
+    for (int b = 0; b < 40; ++b) {
+      std::fill(inL.begin(), inL.end(), 0.0f);
+      std::fill(inR.begin(), inR.end(), 0.0f);
+      if (b == 0) inL[0] = inR[0] = 0.5f;
+      c.plugin->process(ins, outs, hostBlock);
+      for (int i = 0; b > 4 && i < hostBlock; ++i) largest = std::max(largest, std::fabs(outL[i]));
+    }
+    if (largest > 1e-4f) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+using contenders = std::vector<std::unique_ptr<contender>>;
+
+// Runs the case: per iteration one timed block of each contender, in an order that rotates.
+void runSideBySide(benchmark::State& state, contenders& all) {
+  std::vector<float> inL(hostBlock), inR(hostBlock), outL(hostBlock), outR(hostBlock);
+  float* ins[2] = {inL.data(), inR.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  auto block = [&](contender& c) {
+    return c.prepare(c, inL, inR);
+  };
+  // Settle: lines filled, parameters applied, any start glide done.
+  for (auto& c : all) {
+    for (std::int64_t done = 0; done < 4 * 48000; done += c->frames) {
+      block(*c);
+      c->plugin->process(ins, outs, c->frames);
+      if (c->observe) c->observe(*c, outL);
+    }
+    c->seconds = 0.0;
+    c->timedFrames = 0;
+  }
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      contender& c = *all[(first + k) % all.size()];
+      for (;;) {
+        const bool timed = block(c);
+        const auto start = std::chrono::steady_clock::now();
+        c.plugin->process(ins, outs, c.frames);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+        if (c.observe) c.observe(c, outL);
+        if (timed) {
+          c.seconds += std::chrono::duration<double>(end - start).count();
+          c.timedFrames += c.frames;
+          break;
+        }
+      }
+    }
+    first = (first + 1) % all.size();
+  }
+  const double base = all[0]->seconds / static_cast<double>(all[0]->timedFrames);
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const contender& c = *all[k];
+    const double perFrame = c.seconds / static_cast<double>(c.timedFrames);
+    state.counters[c.name + " ns/frame"] = perFrame * 1e9;
+    if (k > 0) state.counters[all[0]->name + "/" + c.name] = base / perFrame;
+  }
+}
+
+bool loaded(benchmark::State& state, const contenders& all, const std::string& error) {
+  for (const auto& c : all) {
+    if (!c) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    if (!echoes(*c)) {
+      state.SkipWithError((c->name + " gives no echo").c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Another build of ours to compare with, when asked for.
+const char* referenceBuild() { return std::getenv("BH_BENCH_REFERENCE"); }
+
+// ---- Ours against LSP's delays ------------------------------------------------------------------
+
+void BM_mic_vs_lsp(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  all.push_back(ours("ours(Mic)", &error));
+  all.push_back(slapDelay(&error));
+  all.push_back(artDelay(&error));
+  if (loaded(state, all, error)) runSideBySide(state, all);
+}
+
+void BM_line_vs_lsp(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  all.push_back(ours("ours(Line)", &error));
+  if (all[0]) all[0]->plugin->setParameter(ourInputSelector, lineInput);
+  all.push_back(slapDelay(&error));
+  all.push_back(artDelay(&error));
+  if (loaded(state, all, error)) runSideBySide(state, all);
+}
+
+// ---- Ours in its costlier cases, against its own steady, loud, 512-frame cost ------------------
+
+// While gliding the Delay swaps between 20 and 150 ms every 4096 frames, long before either is
+// reached.
+void glideBetweenDelays(contender& c) {
+  auto steady = c.prepare;
+  auto sinceSwap = std::make_shared<std::int64_t>(0);
+  auto longDelay = std::make_shared<bool>(false);
+  c.prepare = [steady, sinceSwap, longDelay](contender& self, std::vector<float>& l,
+                                             std::vector<float>& r) {
+    if (*sinceSwap >= 4096) {
+      *longDelay = !*longDelay;
+      self.plugin->setParameter(ourDelay, *longDelay ? 1.0f : 0.1f);
+      *sinceSwap = 0;
+    }
+    *sinceSwap += self.frames;
+    return steady(self, l, r);
+  };
+}
+
+void BM_glide_vs_steady(benchmark::State& state) {
+  const float selector = static_cast<float>(state.range(0));
+  std::string error;
+  contenders all;
+  all.push_back(ours("steady", &error));
+  all.push_back(ours("gliding", &error));
+  if (!loaded(state, all, error)) return;
+  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
+  glideBetweenDelays(*all[1]);
+  runSideBySide(state, all);
+}
+
+// A decaying tail (Line: with the preamplifier in the path silence does not decay to zeros): one
+// second of noise, then silence. Only the blocks whose output lies between 0 and 1e-30 (the echo
+// falling through and below the smallest normal floats, down to exact zeros) are timed; then the
+// next second of noise starts the next tail. A tail that has not ended after a minute of silence
+// is cut short.
+void decayingTail(contender& c) {
+  auto loud = c.prepare;
+  struct phase {
+    std::int64_t loudFrames = 0;
+    std::int64_t quietFrames = 0;
+    bool quiet = false;
+  };
+  auto now = std::make_shared<phase>();
+  c.prepare = [loud, now](contender& self, std::vector<float>& l, std::vector<float>& r) {
+    if (now->loudFrames < 48000) {
+      now->loudFrames += self.frames;
+      loud(self, l, r);
+      return false;
+    }
+    std::fill(l.begin(), l.end(), 0.0f);
+    std::fill(r.begin(), r.end(), 0.0f);
+    return now->quiet;
+  };
+  c.observe = [now](contender& self, const std::vector<float>& out) {
+    if (now->loudFrames < 48000) return;
+    float largest = 0.0f;
+    for (std::int32_t i = 0; i < self.frames; ++i) largest = std::max(largest, std::fabs(out[i]));
+    now->quiet = largest < 1e-30f;
+    now->quietFrames += self.frames;
+    if (largest == 0.0f || now->quietFrames > 60 * 48000) *now = phase{};  // this tail is done: the next one begins
+  };
+}
+
+void BM_tail_vs_loud(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  all.push_back(ours("loud", &error));
+  all.push_back(ours("tail", &error));
+  if (!loaded(state, all, error)) return;
+  for (auto& c : all) c->plugin->setParameter(ourInputSelector, lineInput);
+  decayingTail(*all[1]);
+  runSideBySide(state, all);
+}
+
+// Short host blocks against 512-frame blocks (Mic), optionally with another build of ours beside.
+void BM_short_blocks(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  for (std::int32_t frames : {hostBlock, 64, 16, 1}) {
+    all.push_back(ours("ours@" + std::to_string(frames), &error));
+    if (all.back()) all.back()->frames = frames;
+  }
+  if (const char* other = referenceBuild()) {
+    for (std::int32_t frames : {hostBlock, 64, 16, 1}) {
+      all.push_back(load("ref@" + std::to_string(frames), other, &error));
+      if (all.back()) all.back()->frames = frames;
+    }
+  }
+  if (loaded(state, all, error)) runSideBySide(state, all);
+}
+
+// Mono output (one connected output) beside stereo, Mic.
+void BM_mono_vs_stereo(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  all.push_back(ours("stereo", &error));
+  all.push_back(ours("mono", &error));
+  if (!loaded(state, all, error)) return;
+  all[1]->host->setPinConnected(true, 1, false);
+  all[1]->plugin->suspend();
+  all[1]->plugin->resume();  // the effect asks the host for its pins when it resumes
+  runSideBySide(state, all);
+}
+
+// Ours against the reference build in the main cases, when one is given.
+void BM_reference(benchmark::State& state) {
+  const char* other = referenceBuild();
+  if (!other) {
+    state.SkipWithError("set BH_BENCH_REFERENCE to compare with another build");
+    return;
+  }
+  const float selector = static_cast<float>(state.range(0));
+  std::string error;
+  contenders all;
+  all.push_back(ours("ours", &error));
+  all.push_back(load("ref", other, &error));
+  if (!loaded(state, all, error)) return;
+  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
+  runSideBySide(state, all);
+}
+
+}  // namespace
+
+BENCHMARK(BM_mic_vs_lsp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_line_vs_lsp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_glide_vs_steady)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tail_vs_loud)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_reference)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+// A left and a right sample as the two low lanes of one SSE2 register, so that one instruction
+// carries both voices of the echo. Each lane is IEEE single precision, rounded exactly as a
+// scalar float operation would be: the lanes give the bits of the scalar arithmetic.
+// stereoWide is the same pair in the two double lanes of a register, for the steps that are
+// specified in double precision.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#if !defined(__SSE2__)
+#error "the signal path needs SSE2 (the 32-bit builds pass -msse2 -mfpmath=sse)"
+#endif
+#include <emmintrin.h>
+
+#include "dsp/alwaysInline.h"
+
+struct stereo {
+  __m128 v;  // lane 0 left, lane 1 right; lanes 2 and 3 carry values nobody reads
+
+  stereo() = default;
+  BH_ALWAYS_INLINE explicit stereo(__m128 lanes) : v(lanes) {}
+  // Both lanes the same value (gains and constants).
+  BH_ALWAYS_INLINE stereo(float both) : v(_mm_set1_ps(both)) {}
+  BH_ALWAYS_INLINE stereo(float left, float right) : v(_mm_setr_ps(left, right, 0.0f, 0.0f)) {}
+
+  BH_ALWAYS_INLINE float left() const { return _mm_cvtss_f32(v); }
+  BH_ALWAYS_INLINE float right() const {
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+  }
+};
+
+BH_ALWAYS_INLINE stereo operator+(stereo a, stereo b) { return stereo(_mm_add_ps(a.v, b.v)); }
+BH_ALWAYS_INLINE stereo operator-(stereo a, stereo b) { return stereo(_mm_sub_ps(a.v, b.v)); }
+BH_ALWAYS_INLINE stereo operator*(stereo a, stereo b) { return stereo(_mm_mul_ps(a.v, b.v)); }
+BH_ALWAYS_INLINE stereo operator/(stereo a, stereo b) { return stereo(_mm_div_ps(a.v, b.v)); }
+
+// Comparisons give masks: all bits set in the lanes where they hold (false for NaN).
+BH_ALWAYS_INLINE stereo operator<(stereo a, stereo b) { return stereo(_mm_cmplt_ps(a.v, b.v)); }
+BH_ALWAYS_INLINE stereo operator>=(stereo a, stereo b) { return stereo(_mm_cmpge_ps(a.v, b.v)); }
+// a where mask is set, else 0 (an exact +0: adding it, or taking it away, changes nothing).
+BH_ALWAYS_INLINE stereo operator&(stereo a, stereo mask) { return stereo(_mm_and_ps(a.v, mask.v)); }
+BH_ALWAYS_INLINE stereo select(stereo mask, stereo whereSet, stereo elsewhere) {
+  return stereo(_mm_or_ps(_mm_and_ps(mask.v, whereSet.v), _mm_andnot_ps(mask.v, elsewhere.v)));
+}
+// The mask of the lanes named.
+BH_ALWAYS_INLINE stereo stereoLanes(bool left, bool right) {
+  return stereo(_mm_castsi128_ps(_mm_setr_epi32(left ? -1 : 0, right ? -1 : 0, 0, 0)));
+}
+
+// Each lane held to [-1, 1], a NaN read as 0 (the same bits as clampToUnitRange on each lane).
+BH_ALWAYS_INLINE stereo clampToUnitRange(stereo x) {
+  __m128 v = _mm_min_ps(_mm_set1_ps(1.0f), x.v);   // 1 < x ? 1 : x, NaN passes
+  v = _mm_max_ps(_mm_set1_ps(-1.0f), v);           // -1 > x ? -1 : x, NaN passes
+  return stereo(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
+}
+
+// Lanes whose exponent bits are all zero (±0 and subnormals) become +0; NaN passes.
+BH_ALWAYS_INLINE stereo flushTinyToZero(stereo y) {
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y.v);
+  return stereo(_mm_and_ps(y.v, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(FLT_MIN))));
+}
+
+// Lanes of x whose magnitude lies below limit read as 0, the others pass.
+BH_ALWAYS_INLINE stereo zeroBelow(stereo x, float limit) {
+  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x.v);
+  return stereo(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(limit))));
+}
+
+// Whole numbers in the two lanes, for positions and table indices.
+struct stereoIndex {
+  __m128i v;
+
+  stereoIndex() = default;
+  BH_ALWAYS_INLINE explicit stereoIndex(__m128i lanes) : v(lanes) {}
+  BH_ALWAYS_INLINE stereoIndex(std::int32_t both) : v(_mm_set1_epi32(both)) {}
+  BH_ALWAYS_INLINE stereoIndex(std::int32_t left, std::int32_t right)
+      : v(_mm_setr_epi32(left, right, 0, 0)) {}
+
+  BH_ALWAYS_INLINE std::int32_t left() const { return _mm_cvtsi128_si32(v); }
+  BH_ALWAYS_INLINE std::int32_t right() const {
+    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+  }
+  // Left and right both equal to other's.
+  BH_ALWAYS_INLINE bool sameAs(stereoIndex other) const {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi32(v, other.v)) & 0xff) == 0xff;
+  }
+};
+
+BH_ALWAYS_INLINE stereoIndex operator+(stereoIndex a, stereoIndex b) {
+  return stereoIndex(_mm_add_epi32(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoIndex operator&(stereoIndex a, stereoIndex b) {
+  return stereoIndex(_mm_and_si128(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoIndex operator~(stereoIndex a) {
+  return stereoIndex(_mm_xor_si128(a.v, _mm_set1_epi32(-1)));
+}
+// Masks, as for stereo.
+BH_ALWAYS_INLINE stereoIndex operator<(stereoIndex a, stereoIndex b) {
+  return stereoIndex(_mm_cmplt_epi32(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoIndex operator==(stereoIndex a, stereoIndex b) {
+  return stereoIndex(_mm_cmpeq_epi32(a.v, b.v));
+}
+
+// Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
+BH_ALWAYS_INLINE stereoIndex truncated(stereo x) { return stereoIndex(_mm_cvttps_epi32(x.v)); }
+BH_ALWAYS_INLINE stereo toFloat(stereoIndex i) { return stereo(_mm_cvtepi32_ps(i.v)); }
+
+struct stereoWide {
+  __m128d v;  // lane 0 left, lane 1 right
+
+  BH_ALWAYS_INLINE explicit stereoWide(__m128d lanes) : v(lanes) {}
+  BH_ALWAYS_INLINE stereoWide(double both) : v(_mm_set1_pd(both)) {}
+  BH_ALWAYS_INLINE stereoWide(double left, double right) : v(_mm_setr_pd(left, right)) {}
+};
+
+BH_ALWAYS_INLINE stereoWide operator+(stereoWide a, stereoWide b) {
+  return stereoWide(_mm_add_pd(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoWide operator-(stereoWide a, stereoWide b) {
+  return stereoWide(_mm_sub_pd(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoWide operator*(stereoWide a, stereoWide b) {
+  return stereoWide(_mm_mul_pd(a.v, b.v));
+}
+
+// Exact, as a float converts to double.
+BH_ALWAYS_INLINE stereoWide widened(stereo x) { return stereoWide(_mm_cvtps_pd(x.v)); }
+// Rounded to nearest float, as a double converts to float.
+BH_ALWAYS_INLINE stereo narrowed(stereoWide x) { return stereo(_mm_cvtpd_ps(x.v)); }
+
+// The scalar counterparts, so that one written formula serves a float and a stereo value. The
+// clamps use the same instructions as the lanes (branches would keep mispredicting on loud input).
+BH_ALWAYS_INLINE float clampToUnitRange(float x) {
+  return _mm_cvtss_f32(clampToUnitRange(stereo(_mm_set_ss(x))).v);
+}
+BH_ALWAYS_INLINE float flushTinyToZero(float y) {
+  return _mm_cvtss_f32(flushTinyToZero(stereo(_mm_set_ss(y))).v);
+}
+BH_ALWAYS_INLINE float zeroBelow(float x, float limit) {
+  return _mm_cvtss_f32(zeroBelow(stereo(_mm_set_ss(x)), limit).v);
+}
+BH_ALWAYS_INLINE double widened(float x) { return static_cast<double>(x); }
+BH_ALWAYS_INLINE float narrowed(double x) { return static_cast<float>(x); }
+BH_ALWAYS_INLINE std::int32_t truncated(float x) { return static_cast<std::int32_t>(x); }
+BH_ALWAYS_INLINE float toFloat(std::int32_t i) { return static_cast<float>(i); }
