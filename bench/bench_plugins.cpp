@@ -3,7 +3,7 @@
 // Every instance is loaded through the host library and driven only through its AEffect record,
 // at 48 kHz, on the same noise. The instances of one case take turns block by block, each block
 // timed on its own, so machine noise falls on all of them alike; the counters give each one's
-// ns per frame and its cost relative to the first. Run:
+// ns per frame and the cost ratios the case names ("a/b": a's cost per frame over b's). Run:
 //   ninja -C build/<dir> bench_plugins && build/<dir>/bench/bench_plugins
 // BH_BENCH_REFERENCE=<another build of BrickhutReverb.so> adds that build to the ours-only cases.
 #include <benchmark/benchmark.h>
@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/testHost.h"
@@ -174,9 +176,10 @@ bool echoes(contender& c) {
 }
 
 using contenders = std::vector<std::unique_ptr<contender>>;
+using ratios = std::vector<std::pair<std::size_t, std::size_t>>;  // (a, b): a's cost over b's
 
 // Runs the case: per iteration one timed block of each contender, in an order that rotates.
-void runSideBySide(benchmark::State& state, contenders& all) {
+void runSideBySide(benchmark::State& state, contenders& all, const ratios& compared) {
   std::vector<float> inL(hostBlock), inR(hostBlock), outL(hostBlock), outR(hostBlock);
   float* ins[2] = {inL.data(), inR.data()};
   float* outs[2] = {outL.data(), outR.data()};
@@ -214,12 +217,14 @@ void runSideBySide(benchmark::State& state, contenders& all) {
     }
     first = (first + 1) % all.size();
   }
-  const double base = all[0]->seconds / static_cast<double>(all[0]->timedFrames);
+  auto perFrame = [&](std::size_t k) {
+    return all[k]->seconds / static_cast<double>(all[k]->timedFrames);
+  };
   for (std::size_t k = 0; k < all.size(); ++k) {
-    const contender& c = *all[k];
-    const double perFrame = c.seconds / static_cast<double>(c.timedFrames);
-    state.counters[c.name + " ns/frame"] = perFrame * 1e9;
-    if (k > 0) state.counters[all[0]->name + "/" + c.name] = base / perFrame;
+    state.counters[all[k]->name + " ns/frame"] = perFrame(k) * 1e9;
+  }
+  for (const auto& [a, b] : compared) {
+    state.counters[all[a]->name + "/" + all[b]->name] = perFrame(a) / perFrame(b);
   }
 }
 
@@ -248,7 +253,7 @@ void BM_mic_vs_lsp(benchmark::State& state) {
   all.push_back(ours("ours(Mic)", &error));
   all.push_back(slapDelay(&error));
   all.push_back(artDelay(&error));
-  if (loaded(state, all, error)) runSideBySide(state, all);
+  if (loaded(state, all, error)) runSideBySide(state, all, {{0, 1}, {0, 2}});
 }
 
 void BM_line_vs_lsp(benchmark::State& state) {
@@ -258,7 +263,7 @@ void BM_line_vs_lsp(benchmark::State& state) {
   if (all[0]) all[0]->plugin->setParameter(ourInputSelector, lineInput);
   all.push_back(slapDelay(&error));
   all.push_back(artDelay(&error));
-  if (loaded(state, all, error)) runSideBySide(state, all);
+  if (loaded(state, all, error)) runSideBySide(state, all, {{0, 1}, {0, 2}});
 }
 
 // ---- Ours in its costlier cases, against its own steady, loud, 512-frame cost ------------------
@@ -285,12 +290,12 @@ void BM_glide_vs_steady(benchmark::State& state) {
   const float selector = static_cast<float>(state.range(0));
   std::string error;
   contenders all;
-  all.push_back(ours("steady", &error));
   all.push_back(ours("gliding", &error));
+  all.push_back(ours("steady", &error));
   if (!loaded(state, all, error)) return;
   for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
-  glideBetweenDelays(*all[1]);
-  runSideBySide(state, all);
+  glideBetweenDelays(*all[0]);
+  runSideBySide(state, all, {{0, 1}});
 }
 
 // A decaying tail (Line: with the preamplifier in the path silence does not decay to zeros): one
@@ -329,42 +334,46 @@ void decayingTail(contender& c) {
 void BM_tail_vs_loud(benchmark::State& state) {
   std::string error;
   contenders all;
-  all.push_back(ours("loud", &error));
   all.push_back(ours("tail", &error));
+  all.push_back(ours("loud", &error));
   if (!loaded(state, all, error)) return;
   for (auto& c : all) c->plugin->setParameter(ourInputSelector, lineInput);
-  decayingTail(*all[1]);
-  runSideBySide(state, all);
+  decayingTail(*all[0]);
+  runSideBySide(state, all, {{0, 1}});
 }
 
-// Short host blocks against 512-frame blocks (Mic), optionally with another build of ours beside.
+// Short host blocks against 512-frame blocks (Mic), optionally each beside another build of ours.
 void BM_short_blocks(benchmark::State& state) {
+  constexpr std::int32_t sizes[] = {hostBlock, 64, 16, 1};
   std::string error;
   contenders all;
-  for (std::int32_t frames : {hostBlock, 64, 16, 1}) {
+  ratios compared;
+  for (std::int32_t frames : sizes) {
     all.push_back(ours("ours@" + std::to_string(frames), &error));
     if (all.back()) all.back()->frames = frames;
+    if (frames != hostBlock) compared.push_back({all.size() - 1, 0});
   }
   if (const char* other = referenceBuild()) {
-    for (std::int32_t frames : {hostBlock, 64, 16, 1}) {
-      all.push_back(load("ref@" + std::to_string(frames), other, &error));
-      if (all.back()) all.back()->frames = frames;
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+      all.push_back(load("ref@" + std::to_string(sizes[k]), other, &error));
+      if (all.back()) all.back()->frames = sizes[k];
+      compared.push_back({k, all.size() - 1});
     }
   }
-  if (loaded(state, all, error)) runSideBySide(state, all);
+  if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
 
 // Mono output (one connected output) beside stereo, Mic.
 void BM_mono_vs_stereo(benchmark::State& state) {
   std::string error;
   contenders all;
-  all.push_back(ours("stereo", &error));
   all.push_back(ours("mono", &error));
+  all.push_back(ours("stereo", &error));
   if (!loaded(state, all, error)) return;
-  all[1]->host->setPinConnected(true, 1, false);
-  all[1]->plugin->suspend();
-  all[1]->plugin->resume();  // the effect asks the host for its pins when it resumes
-  runSideBySide(state, all);
+  all[0]->host->setPinConnected(true, 1, false);
+  all[0]->plugin->suspend();
+  all[0]->plugin->resume();  // the effect asks the host for its pins when it resumes
+  runSideBySide(state, all, {{0, 1}});
 }
 
 // Ours against the reference build in the main cases, when one is given.
@@ -381,7 +390,7 @@ void BM_reference(benchmark::State& state) {
   all.push_back(load("ref", other, &error));
   if (!loaded(state, all, error)) return;
   for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
-  runSideBySide(state, all);
+  runSideBySide(state, all, {{0, 1}});
 }
 
 }  // namespace

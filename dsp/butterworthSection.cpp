@@ -32,29 +32,6 @@ void butterworthSection::design(bool highPass) {
   state.b2 = ((1.0f - k) + q) * a0;
 }
 
-butterworthStep<stereo> butterworthSection::lanesOf(const butterworthSection& left,
-                                                    const butterworthSection& right) {
-  const butterworthStep<float>& l = left.state;
-  const butterworthStep<float>& r = right.state;
-  return {{l.a0, r.a0}, {l.a1, r.a1}, {l.a2, r.a2}, {l.b1, r.b1}, {l.b2, r.b2},
-          {l.x1, r.x1}, {l.x2, r.x2}, {l.y2, r.y2}, {l.y1, r.y1}};
-}
-
-void butterworthSection::keepLanes(const butterworthStep<stereo>& lanes, butterworthSection& left,
-                                   butterworthSection* right) {
-  // Only the history moves while the audio runs.
-  left.state.x1 = lanes.x1.left();
-  left.state.x2 = lanes.x2.left();
-  left.state.y2 = lanes.y2.left();
-  left.state.y1 = lanes.y1.left();
-  if (right) {
-    right->state.x1 = lanes.x1.right();
-    right->state.x2 = lanes.x2.right();
-    right->state.y2 = lanes.y2.right();
-    right->state.y1 = lanes.y1.right();
-  }
-}
-
 butterworthHighPass::butterworthHighPass(const dspRates& rates) : butterworthSection(rates) {
   setCutoff(initialCutoff);
 }

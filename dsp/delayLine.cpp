@@ -97,38 +97,3 @@ void delayLine::setLength(std::uint32_t newLength) {
   }
 }
 
-stereoDelayHeads delayLine::lanesOf(delayLine& left, delayLine& right) {
-  const delayHeads& l = left.heads;
-  const delayHeads& r = right.heads;
-  return {l.buffer,
-          r.buffer,
-          {static_cast<std::int32_t>(l.length), static_cast<std::int32_t>(r.length)},
-          {l.lengthAsFloat, r.lengthAsFloat},
-          {static_cast<float>(l.delaySamples), static_cast<float>(r.delaySamples)},
-          {l.readPos, r.readPos},
-          {l.writePos, r.writePos},
-          {l.lastInput, r.lastInput},
-          {l.output, r.output},
-          {l.stepForDistance, r.stepForDistance},
-          {l.step, r.step}};
-}
-
-void delayLine::keepLanes(const stereoDelayHeads& lanes, bool stepped, delayLine& left,
-                          delayLine* right) {
-  auto keep = [stepped](delayHeads& h, float readPos, float writePos, float lastInput,
-                        float output, std::int32_t stepForDistance, float step) {
-    h.readPos = readPos;
-    h.writePos = writePos;
-    h.lastInput = lastInput;
-    h.output = output;
-    h.stepForDistance = stepForDistance;
-    h.step = step;
-    if (stepped) h.resync = false;
-  };
-  keep(left.heads, lanes.readPos.left(), lanes.writePos.left(), lanes.lastInput.left(),
-       lanes.output.left(), lanes.stepForDistance.left(), lanes.step.left());
-  if (right) {
-    keep(right->heads, lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
-         lanes.output.right(), lanes.stepForDistance.right(), lanes.step.right());
-  }
-}

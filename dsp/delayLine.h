@@ -66,6 +66,18 @@ struct delayHeads {
     output = y;
     return y;
   }
+
+  // What a run of calls in lanes moved (see stereoDelayHeads); the read head has been placed.
+  BH_ALWAYS_INLINE void keep(float read, float write, float input, float out,
+                             std::int32_t distance, float speed) {
+    readPos = read;
+    writePos = write;
+    lastInput = input;
+    output = out;
+    stepForDistance = distance;
+    step = speed;
+    resync = false;
+  }
 };
 
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
@@ -157,11 +169,32 @@ class delayLine {
   float process(float x) { return heads.process(x); }
 
   // The audio loop steps a left and a right line together in lanes (audio thread). keepLanes
-  // hands them back after the lanes ran (stepped: at least one call); right may be null, and
-  // that line then keeps its state.
-  static stereoDelayHeads lanesOf(delayLine& left, delayLine& right);
-  static void keepLanes(const stereoDelayHeads& lanes, bool stepped, delayLine& left,
-                        delayLine* right);
+  // hands them back after at least one call; right may be null, and that line then keeps its
+  // state.
+  static BH_ALWAYS_INLINE stereoDelayHeads lanesOf(delayLine& left, delayLine& right) {
+    const delayHeads& l = left.heads;
+    const delayHeads& r = right.heads;
+    return {l.buffer,
+            r.buffer,
+            {static_cast<std::int32_t>(l.length), static_cast<std::int32_t>(r.length)},
+            {l.lengthAsFloat, r.lengthAsFloat},
+            {static_cast<float>(l.delaySamples), static_cast<float>(r.delaySamples)},
+            {l.readPos, r.readPos},
+            {l.writePos, r.writePos},
+            {l.lastInput, r.lastInput},
+            {l.output, r.output},
+            {l.stepForDistance, r.stepForDistance},
+            {l.step, r.step}};
+  }
+  static BH_ALWAYS_INLINE void keepLanes(const stereoDelayHeads& lanes, delayLine& left,
+                                         delayLine* right) {
+    left.heads.keep(lanes.readPos.left(), lanes.writePos.left(), lanes.lastInput.left(),
+                    lanes.output.left(), lanes.stepForDistance.left(), lanes.step.left());
+    if (right) {
+      right->heads.keep(lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
+                        lanes.output.right(), lanes.stepForDistance.right(), lanes.step.right());
+    }
+  }
   bool needsReadHeadPlaced() const { return heads.resync; }
 
   const delayHeads& getHeads() const { return heads; }

@@ -179,37 +179,22 @@ bool echoVoice::unchangedSince(std::uint32_t generation) const {
 
 void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_order_release); }
 
-// One block: the voices' state goes into lanes, runs as stretches of frames with the same
-// settings (a change acts from the next sample, as if each value were read at every sample), and
-// comes back. In mono the right line, sections and feedback keep their state.
+// One block, as stretches of frames with the same settings: a change acts from the next sample,
+// as if each value were read at every sample.
 template <bool stereoOut>
 void echoVoice::run(const blockIo& io) {
-  lanes v{delayLine::lanesOf(leftLine, rightLine),
-          butterworthSection::lanesOf(leftHighPass, rightHighPass),
-          butterworthSection::lanesOf(leftLowPass, rightLowPass),
-          {feedbackLeft, feedbackRight}};
-  bool stepped = false;
   std::int32_t i = 0;
   while (i < io.frames) {
     std::uint32_t seen = 0;
     const settings now = loadSettings(seen);
     if (now.powerOn == 0) {
       i = bypass<stereoOut>(io, i, seen);
-      continue;
+    } else if (now.inputSelect == 0) {
+      i = echo<true, stereoOut>(io, i, now, seen);
+    } else {
+      i = echo<false, stereoOut>(io, i, now, seen);
     }
-    if (!stepped) {
-      v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), rightLine.needsReadHeadPlaced());
-      stepped = true;
-    }
-    i = now.inputSelect == 0 ? echo<true, stereoOut>(v, io, i, now, seen)
-                             : echo<false, stereoOut>(v, io, i, now, seen);
   }
-  if (!stepped) return;
-  delayLine::keepLanes(v.lines, stepped, leftLine, stereoOut ? &rightLine : nullptr);
-  butterworthSection::keepLanes(v.highPass, leftHighPass, stereoOut ? &rightHighPass : nullptr);
-  butterworthSection::keepLanes(v.lowPass, leftLowPass, stereoOut ? &rightLowPass : nullptr);
-  feedbackLeft = v.feedback.left();
-  if (stereoOut) feedbackRight = v.feedback.right();
 }
 
 // Power off: the input is copied through and the echo stands still until power returns.
@@ -224,25 +209,46 @@ std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t 
   return i;
 }
 
-// The frame: both voices, from the input samples to the output samples.
+// The echo for a stretch of frames. The voices' moving state goes into lanes for the stretch: a
+// copy that nothing else can reach, so it stays in registers while the delay lines and the
+// outputs (floats, which could alias any float in memory) are written. In mono the right line,
+// sections and feedback keep their state.
 template <bool mic, bool stereoOut>
-std::int32_t echoVoice::echo(lanes& v, const blockIo& io, std::int32_t i, const settings& with,
-                             std::uint32_t seen) const {
+std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& with,
+                             std::uint32_t seen) {
+  lanes v{delayLine::lanesOf(leftLine, rightLine),
+          butterworthSection::lanesOf(leftHighPass, rightHighPass),
+          butterworthSection::lanesOf(leftLowPass, rightLowPass),
+          {feedbackLeft, feedbackRight}};
+  if (leftLine.needsReadHeadPlaced() || rightLine.needsReadHeadPlaced()) {
+    v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), rightLine.needsReadHeadPlaced());
+  }
+  const float* const leftIn = io.leftIn;
+  const float* const rightIn = io.rightIn;
+  float* const leftOut = io.leftOut;
+  float* const rightOut = io.rightOut;
+  const std::int32_t frames = io.frames;
   const stereo micLevel = with.micLevel;
   const stereo clean = 1.0f - with.micLevel;
   const stereo repeat = with.repeat;
   const stereo dryGain = with.dryGain;
   const stereo wetGain = with.wetGain;
   do {
-    stereo x = stereo(io.leftIn[i], io.rightIn[i]) * inputGain;
+    stereo x = stereo(leftIn[i], rightIn[i]) * inputGain;
     if (mic) x = x * clean + micLevel * preamp.shape(x);
     const stereo c = softClip(v.feedback * repeat + x);
     const stereo d = v.lines.process<stereoOut>(c);
     const stereo y = v.lowPass.process(v.highPass.process(d));
     v.feedback = y;
     const stereo out = dryGain * x + wetGain * y;
-    io.leftOut[i] = out.left();
-    if (stereoOut) io.rightOut[i] = out.right();
-  } while (++i < io.frames && unchangedSince(seen));
+    leftOut[i] = out.left();
+    if (stereoOut) rightOut[i] = out.right();
+  } while (++i < frames && unchangedSince(seen));
+
+  delayLine::keepLanes(v.lines, leftLine, stereoOut ? &rightLine : nullptr);
+  butterworthSection::keepLanes(v.highPass, leftHighPass, stereoOut ? &rightHighPass : nullptr);
+  butterworthSection::keepLanes(v.lowPass, leftLowPass, stereoOut ? &rightLowPass : nullptr);
+  feedbackLeft = v.feedback.left();
+  if (stereoOut) feedbackRight = v.feedback.right();
   return i;
 }

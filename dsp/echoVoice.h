@@ -87,8 +87,7 @@ class echoVoice {
   template <bool stereoOut>
   void run(const blockIo& io);
   template <bool mic, bool stereoOut>
-  std::int32_t echo(lanes& v, const blockIo& io, std::int32_t i, const settings& with,
-                    std::uint32_t seen) const;
+  std::int32_t echo(const blockIo& io, std::int32_t i, const settings& with, std::uint32_t seen);
   template <bool stereoOut>
   std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
 
