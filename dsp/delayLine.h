@@ -124,14 +124,14 @@ struct stereoDelayHeads {
     const stereo f = readPos - toFloat(i);
     stereoIndex next = i + 1;
     next = next & ~(next == length);
-    const stereo y = (1.0f - f) * stereo(leftBuffer[i.left()], rightBuffer[i.right()]) +
-                     stereo(leftBuffer[next.left()], rightBuffer[next.right()]) * f;
+    const stereo y = (1.0f - f) * gathered(leftBuffer, rightBuffer, i) +
+                     gathered(leftBuffer, rightBuffer, next) * f;
 
     // Write the mean of successive inputs.
     const stereo mean = (x - lastInput) * 0.5f + lastInput;
     const stereoIndex w = truncated(writePos);
-    leftBuffer[w.left()] = mean.left();
-    if (writeRight) rightBuffer[w.right()] = mean.right();
+    leftBuffer[static_cast<std::uint32_t>(w.left())] = mean.left();
+    if (writeRight) rightBuffer[static_cast<std::uint32_t>(w.right())] = mean.right();
     writePos = writePos + 1.0f;
     writePos = writePos - (lengthAsFloat & (writePos >= lengthAsFloat));
 

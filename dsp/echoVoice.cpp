@@ -228,14 +228,15 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
   float* const leftOut = io.leftOut;
   float* const rightOut = io.rightOut;
   const std::int32_t frames = io.frames;
+  const saturationCurve shaper = preamp;
   const stereo micLevel = with.micLevel;
   const stereo clean = 1.0f - with.micLevel;
   const stereo repeat = with.repeat;
   const stereo dryGain = with.dryGain;
   const stereo wetGain = with.wetGain;
   do {
-    stereo x = stereo(leftIn[i], rightIn[i]) * inputGain;
-    if (mic) x = x * clean + micLevel * preamp.shape(x);
+    stereo x = loaded(leftIn + i, rightIn + i) * inputGain;
+    if (mic) x = x * clean + micLevel * shaper.shape(x);
     const stereo c = softClip(v.feedback * repeat + x);
     const stereo d = v.lines.process<stereoOut>(c);
     const stereo y = v.lowPass.process(v.highPass.process(d));

@@ -42,6 +42,6 @@ class saturationCurve {
     return saturationTable[k + offset];
   }
   static BH_ALWAYS_INLINE stereo entries(stereoIndex k, int offset) {
-    return stereo(saturationTable[k.left() + offset], saturationTable[k.right() + offset]);
+    return gathered(saturationTable, saturationTable, k + offset);
   }
 };

@@ -104,6 +104,16 @@ BH_ALWAYS_INLINE stereoIndex operator==(stereoIndex a, stereoIndex b) {
   return stereoIndex(_mm_cmpeq_epi32(a.v, b.v));
 }
 
+// *left and *right: two scalar loads.
+BH_ALWAYS_INLINE stereo loaded(const float* left, const float* right) {
+  return stereo(_mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right)));
+}
+// left[at's left lane] and right[at's right lane] (the indices are not negative).
+BH_ALWAYS_INLINE stereo gathered(const float* left, const float* right, stereoIndex at) {
+  return loaded(left + static_cast<std::uint32_t>(at.left()),
+                right + static_cast<std::uint32_t>(at.right()));
+}
+
 // Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
 BH_ALWAYS_INLINE stereoIndex truncated(stereo x) { return stereoIndex(_mm_cvttps_epi32(x.v)); }
 BH_ALWAYS_INLINE stereo toFloat(stereoIndex i) { return stereo(_mm_cvtepi32_ps(i.v)); }
