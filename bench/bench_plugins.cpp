@@ -268,6 +268,21 @@ void BM_line_vs_lsp(benchmark::State& state) {
 
 // ---- Ours in its costlier cases, against its own steady, loud, 512-frame cost ------------------
 
+// Two instances on one input selector: the first loaded from build (ours unless given) and then
+// changed by vary, the second as it loads (ours). Reports the first's cost over the second's.
+void runPair(benchmark::State& state, const std::string& varied, const std::string& plain,
+             float selector, const std::function<void(contender&)>& vary,
+             const char* build = BH_PLUGIN_PATH) {
+  std::string error;
+  contenders all;
+  all.push_back(load(varied, build, &error));
+  all.push_back(ours(plain, &error));
+  if (!loaded(state, all, error)) return;
+  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
+  vary(*all[0]);
+  runSideBySide(state, all, {{0, 1}});
+}
+
 // While gliding the Delay swaps between 20 and 150 ms every 4096 frames, long before either is
 // reached.
 void glideBetweenDelays(contender& c) {
@@ -287,15 +302,7 @@ void glideBetweenDelays(contender& c) {
 }
 
 void BM_glide_vs_steady(benchmark::State& state) {
-  const float selector = static_cast<float>(state.range(0));
-  std::string error;
-  contenders all;
-  all.push_back(ours("gliding", &error));
-  all.push_back(ours("steady", &error));
-  if (!loaded(state, all, error)) return;
-  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
-  glideBetweenDelays(*all[0]);
-  runSideBySide(state, all, {{0, 1}});
+  runPair(state, "gliding", "steady", static_cast<float>(state.range(0)), glideBetweenDelays);
 }
 
 // A decaying tail (Line: with the preamplifier in the path silence does not decay to zeros): one
@@ -332,14 +339,7 @@ void decayingTail(contender& c) {
 }
 
 void BM_tail_vs_loud(benchmark::State& state) {
-  std::string error;
-  contenders all;
-  all.push_back(ours("tail", &error));
-  all.push_back(ours("loud", &error));
-  if (!loaded(state, all, error)) return;
-  for (auto& c : all) c->plugin->setParameter(ourInputSelector, lineInput);
-  decayingTail(*all[0]);
-  runSideBySide(state, all, {{0, 1}});
+  runPair(state, "tail", "loud", lineInput, decayingTail);
 }
 
 // Short host blocks against 512-frame blocks (Mic), optionally each beside another build of ours.
@@ -365,32 +365,21 @@ void BM_short_blocks(benchmark::State& state) {
 
 // Mono output (one connected output) beside stereo, Mic.
 void BM_mono_vs_stereo(benchmark::State& state) {
-  std::string error;
-  contenders all;
-  all.push_back(ours("mono", &error));
-  all.push_back(ours("stereo", &error));
-  if (!loaded(state, all, error)) return;
-  all[0]->host->setPinConnected(true, 1, false);
-  all[0]->plugin->suspend();
-  all[0]->plugin->resume();  // the effect asks the host for its pins when it resumes
-  runSideBySide(state, all, {{0, 1}});
+  runPair(state, "mono", "stereo", 0.0f, [](contender& c) {
+    c.host->setPinConnected(true, 1, false);
+    c.plugin->suspend();
+    c.plugin->resume();  // the effect asks the host for its pins when it resumes
+  });
 }
 
-// Ours against the reference build in the main cases, when one is given.
+// The reference build against ours in the main cases, when one is given.
 void BM_reference(benchmark::State& state) {
   const char* other = referenceBuild();
   if (!other) {
     state.SkipWithError("set BH_BENCH_REFERENCE to compare with another build");
     return;
   }
-  const float selector = static_cast<float>(state.range(0));
-  std::string error;
-  contenders all;
-  all.push_back(ours("ours", &error));
-  all.push_back(load("ref", other, &error));
-  if (!loaded(state, all, error)) return;
-  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
-  runSideBySide(state, all, {{0, 1}});
+  runPair(state, "ref", "ours", static_cast<float>(state.range(0)), [](contender&) {}, other);
 }
 
 }  // namespace
