@@ -10,5 +10,4 @@ mkdir -p "$root/out"
   slug=$(printf '%s' "$name" | tr 'A-Z' 'a-z' | tr -cs 'a-z0-9' '-' | sed 's/^-*//; s/-*$//')
   file="$root/out/demo-$number${slug:+-$slug}.wav"
   "$render" --plugin "$plugin" --program "$number" "$file"
-  echo "rendered $file"
 done
