@@ -2,7 +2,8 @@
 """draw-program-pictures.py RENDER PLUGIN OUT_DIR: a picture per factory program of how its echo
 behaves, drawn from what the render tool makes of an impulse: the level of the repeats over time, in
 dBFS. Also prints, per program, the measured echo time, how long the repeats last and the peak of
-the built-in demo, as a Markdown table for the README.
+the built-in demo, as a Markdown table for the README. With --table-only RENDER PLUGIN it measures
+and prints the table and draws nothing.
 """
 import math
 import os
@@ -11,8 +12,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-
-import cairo
 
 RATE = 44100
 IMPULSE_AT = 0.01      # seconds of silence before the impulse
@@ -86,6 +85,8 @@ def measure(left, samples, capped):
 
 
 def draw(path, title, points):
+    import cairo  # only for drawing: the measurements need no more than the standard library
+
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, WIDTH, HEIGHT)
     c = cairo.Context(surface)
     left, right, top, bottom = 44, WIDTH - 10, 24, HEIGHT - 22
@@ -144,10 +145,16 @@ def draw(path, title, points):
 
 
 def main():
-    tool, plugin, out_dir = sys.argv[1:4]
+    table_only = sys.argv[1:2] == ["--table-only"]
+    args = sys.argv[2:] if table_only else sys.argv[1:]
+    if len(args) != (2 if table_only else 3):
+        raise SystemExit(__doc__)
+    tool, plugin = args[:2]
+    out_dir = None if table_only else args[2]
     listing = subprocess.run([tool, "--plugin", plugin, "--list"], capture_output=True, text=True, check=True)
     programs = [line.split("\t") for line in listing.stdout.splitlines() if not line.startswith("p")]
-    os.makedirs(out_dir, exist_ok=True)
+    if out_dir:
+        os.makedirs(out_dir, exist_ok=True)
     rows = ["| program | echo | the repeats last | demo peak |", "|---|---|---|---|"]
     with tempfile.TemporaryDirectory() as work:
         impulse = os.path.join(work, "impulse.wav")
@@ -169,9 +176,10 @@ def main():
                 lasting = "a single repeat"
             else:
                 lasting = "%.1f s" % lasts
-            draw(os.path.join(out_dir, "%s-%s.png" % (number, slug)),
-                 "%s  \u00b7  echo %.0f ms  \u00b7  repeats: %s" % (name, echo_ms, lasting),
-                 envelope_db(samples))
+            if out_dir:
+                draw(os.path.join(out_dir, "%s-%s.png" % (number, slug)),
+                     "%s  \u00b7  echo %.0f ms  \u00b7  repeats: %s" % (name, echo_ms, lasting),
+                     envelope_db(samples))
             rows.append("| %s \"%s\" | %.0f ms | %s | %s dBFS |" % (number, name, echo_ms, lasting, peak))
     print("\n".join(rows))
 
