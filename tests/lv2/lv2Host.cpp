@@ -145,6 +145,7 @@ void lv2Instance::runBlock(const float* inL, const float* inR, float* outL, floa
 std::vector<float> lv2Instance::process(const std::vector<float>& stereoIn, const std::vector<int>& blocks) {
   const std::size_t frames = stereoIn.size() / 2;
   std::vector<float> result(stereoIn.size(), 0.0f);
+  if (frames == 0) runBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data(), 0);
   for (std::size_t pos = 0, b = 0; pos < frames; ++b) {
     const int block = std::max(1, std::min(blocks[b % blocks.size()], maxBlock));
     const int n = static_cast<int>(std::min<std::size_t>(block, frames - pos));

@@ -83,6 +83,7 @@ class lv2Instance {
   void queueMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
   // Runs interleaved stereo input through the plug-in in blocks of the given sizes, cycled (the
   // last shorter); answers interleaved stereo output (the right channel 0 when it is unconnected).
+  // Empty input is one run of 0 frames.
   std::vector<float> process(const std::vector<float>& stereoIn, const std::vector<int>& blocks);
   // Loads factory preset `program` the way a host applies a preset: lilv sets the ports and
   // restores the preset's state. False when lilv finds no such preset.
