@@ -53,7 +53,8 @@ TEST(lv2BatteryLifecycle, EightInstancesLiveAtOnceAndFreeInAnyOrder) {
   for (int i : {3, 4, 0, 7, 1, 6, 2, 5}) {
     instances[i].reset();
     for (auto& p : instances) {
-      if (p) ASSERT_EQ(firstNonFinite(p->process(input, {64})), input.size());
+      if (!p) continue;
+      ASSERT_EQ(firstNonFinite(p->process(input, {64})), input.size());
     }
   }
 }
