@@ -103,11 +103,16 @@ clean:
 	rm -rf build dist out
 
 # The editor as its real X11 window shows it (under a private Xvfb), into docs/editor.png: the
-# picture at the top of the README.
+# picture at the top of the README. SCALE=1.5 or SCALE=2 asks for the larger editor, as hosts on
+# high-resolution screens do, into out/editor@1.5x.png or out/editor@2x.png.
+SCALE ?= 1
+SCREENSHOT := $(if $(filter-out 1,$(SCALE)),out/editor@$(SCALE)x.png,docs/editor.png)
 .PHONY: screenshot pictures
 screenshot: build-linux
 	$(DEPS) docs
-	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so docs/editor.png
+	mkdir -p $(dir $(SCREENSHOT))
+	bash scripts/with-display.sh $(LINUX_DIST)/brickhut-screenshot $(LINUX_DIST)/BrickhutReverb.so \
+	  $(SCREENSHOT) $(SCALE)
 
 # The README's picture of each factory program's echo, drawn from the render tool's output, into
 # docs/programs/; prints the measured table the README's program list quotes.

@@ -17,7 +17,7 @@ CLinearKnob::CLinearKnob(const CRect& size, CControlListener* listener, std::int
 CLinearKnob::~CLinearKnob() = default;
 
 void CLinearKnob::chooseScale(std::int32_t buttons) {
-  range = (buttons & kShift) ? kDragRange * zoomFactor : kDragRange;
+  range = ((buttons & kShift) ? kDragRange * zoomFactor : kDragRange) * dragScale;
   coef = (vmax - vmin) / range;
 }
 

@@ -21,6 +21,13 @@ class CLinearKnob : public CAnimKnob {
   // clamped; a change is reported and painted at once.
   CMouseEventResult onMouseMoved(const CPoint& where, std::int32_t buttons) override;
 
+  // Before a press: the window's pixels per 1x pixel, so that a drag over the same distance on
+  // screen moves the value as far at every display scale (at 2x, 400 pixels for the whole range).
+  void setDragScale(float scale) {
+    dragScale = scale;
+    chooseScale(0);
+  }
+
   bool isTypeOf(const char* type) const override;
 
  protected:
@@ -36,4 +43,5 @@ class CLinearKnob : public CAnimKnob {
   float range = kDragRange;  // pixels of travel for the whole value range
   float coef = 1.0f / kDragRange;
   std::int32_t oldButtons = 0;  // the buttons in force when range and coef were chosen
+  float dragScale = 1.0f;
 };

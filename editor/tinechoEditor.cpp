@@ -1,5 +1,6 @@
 #include "editor/tinechoEditor.h"
 
+#include "editor/editorScale.h"
 #include "editor/learnTarget.h"
 #include "editor/linearKnob.h"
 #include "editor/movieToggle.h"
@@ -18,10 +19,7 @@ using namespace editorLayout;
 tinechoEditor::tinechoEditor(AudioEffect* effect, tinechoLearnTarget& learn)
     : AEffGUIEditor(effect), learn(learn) {
   backgroundBitmap = new CBitmap(kPanelBitmap);
-  rect.top = 0;
-  rect.left = 0;
-  rect.bottom = static_cast<VstInt16>(backgroundBitmap->getHeight());
-  rect.right = static_cast<VstInt16>(backgroundBitmap->getWidth());
+  setRectFor(1.0f);
 }
 
 tinechoEditor::~tinechoEditor() {
@@ -29,6 +27,40 @@ tinechoEditor::~tinechoEditor() {
   backgroundBitmap->forget();
   backgroundBitmap = nullptr;
   controlsByTag.clear();
+}
+
+void tinechoEditor::setRectFor(float setScale) {
+  rect.top = 0;
+  rect.left = 0;
+  rect.bottom = static_cast<VstInt16>(editorScale::scaled(backgroundBitmap->getHeight(), setScale));
+  rect.right = static_cast<VstInt16>(editorScale::scaled(backgroundBitmap->getWidth(), setScale));
+}
+
+float tinechoEditor::requestedScale() const {
+  if (const float fromEnvironment = editorScale::environmentScale()) return fromEnvironment;
+  return hostScale.load(std::memory_order_acquire);
+}
+
+float tinechoEditor::chooseScale(void* parentWindow) const {
+  if (const float requested = requestedScale()) return requested;
+  if (const float desktop = editorScale::setScaleFor(desktopScale(parentWindow))) return desktop;
+  return 1.0f;
+}
+
+bool tinechoEditor::getRect(ERect** answer) {
+  if (!frame) {
+    const float requested = requestedScale();
+    setRectFor(requested ? requested : 1.0f);
+  }
+  return AEffGUIEditor::getRect(answer);
+}
+
+bool tinechoEditor::setHostScale(float factor) {
+  const float setScale = editorScale::setScaleFor(factor);
+  if (!setScale) return false;
+  hostScale.store(setScale, std::memory_order_release);
+  hostScaleChanged.store(true, std::memory_order_release);
+  return true;
 }
 
 void tinechoEditor::addControl(CControl* control, CBitmap* bitmap) {
@@ -51,39 +83,71 @@ bool tinechoEditor::open(void* parentWindow) {
   // stale was made after a change that the read of the learn state below sees.
   openGeneration.fetch_add(1, std::memory_order_seq_cst);
   pendingHighlight.store(0, std::memory_order_release);
+  hostScaleChanged.store(false, std::memory_order_release);
+
+  const ERect promised = rect;
+  buildFrame(parentWindow, chooseScale(parentWindow));
+  // Only the desktop can make the frame differ from what getRect said before the open.
+  if ((rect.right != promised.right || rect.bottom != promised.bottom) && effect &&
+      effect->canHostDo("sizeWindow")) {
+    effect->sizeWindow(rect.right, rect.bottom);
+  }
+  return true;
+}
+
+void tinechoEditor::buildFrame(void* parentWindow, float wanted) {
+  using editorScale::resourceAt;
+  using editorScale::scaled;
+  // A set whose panel is missing from the binary falls back to 1x rather than show nothing.
+  CBitmap* background = backgroundBitmap;
+  background->remember();
+  if (wanted != 1.0f) {
+    auto* larger = new CBitmap(resourceAt(kPanelBitmap, wanted));
+    if (larger->isLoaded()) {
+      background->forget();
+      background = larger;
+    } else {
+      larger->forget();
+      wanted = 1.0f;
+    }
+  }
+  scale = wanted;
+  setRectFor(scale);
 
   CBitmap* sliderBitmaps[kSliderCount];
-  for (int i = 0; i < kSliderCount; ++i) sliderBitmaps[i] = new CBitmap(kSliders[i].bitmap);
-  CBitmap* cablesBitmap = new CBitmap(kCablesBitmap);
-  CBitmap* powerBitmap = new CBitmap(kPowerBitmap);
-  CBitmap* aboutBitmap = new CBitmap(kAboutBitmap);
+  for (int i = 0; i < kSliderCount; ++i) sliderBitmaps[i] = new CBitmap(resourceAt(kSliders[i].bitmap, scale));
+  CBitmap* cablesBitmap = new CBitmap(resourceAt(kCablesBitmap, scale));
+  CBitmap* powerBitmap = new CBitmap(resourceAt(kPowerBitmap, scale));
+  CBitmap* aboutBitmap = new CBitmap(resourceAt(kAboutBitmap, scale));
 
-  editorFrame = new tinechoFrame(CRect(0, 0, backgroundBitmap->getWidth(), backgroundBitmap->getHeight()),
-                                 parentWindow, this);
+  editorFrame = new tinechoFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parentWindow, this);
   frame = editorFrame;
-  frame->setBackground(backgroundBitmap);
+  frame->setBackground(background);
+  background->forget();
+  editorFrame->setOutlineWidth(scaled(1, scale));
 
   for (int i = 0; i < kSliderCount; ++i) {
-    sliders[i] = new CLinearKnob(kSliders[i].rect, this, kSliders[i].tag, kSliderFrames, kSliderFrameHeight,
-                                 sliderBitmaps[i], CPoint(0, 0));
+    sliders[i] = new CLinearKnob(scaled(kSliders[i].rect, scale), this, kSliders[i].tag, kSliderFrames,
+                                 scaled(kSliderFrameHeight, scale), sliderBitmaps[i], CPoint(0, 0));
+    sliders[i]->setDragScale(scale);
     addControl(sliders[i], sliderBitmaps[i]);
   }
-  powerSwitch = new CMovieToggle(kPowerSwitchRect, this, kPowerSwitchTag, kPowerFrameHeight, powerBitmap,
-                                 CPoint(0, 0));
+  powerSwitch = new CMovieToggle(scaled(kPowerSwitchRect, scale), this, kPowerSwitchTag,
+                                 scaled(kPowerFrameHeight, scale), powerBitmap, CPoint(0, 0));
   addControl(powerSwitch, powerBitmap);
-  inputSelector = new CMovieButton(kInputSelectorRect, this, kInputSelectorTag, kCablesFrameHeight,
-                                   cablesBitmap, CPoint(0, 0));
+  inputSelector = new CMovieButton(scaled(kInputSelectorRect, scale), this, kInputSelectorTag,
+                                   scaled(kCablesFrameHeight, scale), cablesBitmap, CPoint(0, 0));
   addControl(inputSelector, cablesBitmap);
-  aboutControl = new CSplashScreen(kAboutHotSpotRect, this, kAboutTag, aboutBitmap, kAboutDisplayRect,
-                                   CPoint(0, 0));
+  aboutControl = new CSplashScreen(scaled(kAboutHotSpotRect, scale), this, kAboutTag, aboutBitmap,
+                                   scaled(kAboutDisplayRect, scale), CPoint(0, 0));
   addControl(aboutControl, aboutBitmap);
 
-  // Learning that waits since before this open shows its outline at once.
+  // Learning that waits since before this frame (an earlier open, or the frame of the old scale)
+  // shows its outline at once.
   const int waiting = learn.learningParameter();
   if (isParameterTag(waiting)) showLearnHighlight(waiting, true);
-  // The host shows the window as soon as this answers: never an unpainted one.
+  // The host shows the window as soon as open answers: never an unpainted one.
   frame->repaintNow(frame->getViewSize());
-  return true;
 }
 
 void tinechoEditor::close() {
@@ -102,7 +166,23 @@ void tinechoEditor::idle() {
   if (!opened.load(std::memory_order_relaxed) || inIdle || !frame) return;
   applyPendingValues();
   applyPendingHighlight();
-  AEffGUIEditor::idle();
+  applyScaleRequest();
+  if (frame) AEffGUIEditor::idle();
+}
+
+void tinechoEditor::applyScaleRequest() {
+  if (!hostScaleChanged.exchange(false, std::memory_order_acq_rel)) return;
+  void* parentWindow = getSystemWindow();
+  const float wanted = chooseScale(parentWindow);
+  if (wanted == scale || !effect || !effect->canHostDo("sizeWindow")) return;
+
+  // The same session in a new frame (which shows the outline of learning that waits): requests
+  // handed over stay valid.
+  editorFrame->setHighlightedControl(nullptr);
+  editorFrame = nullptr;
+  releaseFrame();
+  buildFrame(parentWindow, wanted);
+  effect->sizeWindow(rect.right, rect.bottom);
 }
 
 void tinechoEditor::setParameter(VstInt32 index, float value) {

@@ -3,10 +3,15 @@
 // parameter changes framed by begin and end of edit, offers the Ctrl+Shift MIDI-learn gesture and
 // outlines the control that waits for a controller.
 //
-// Threads: the host's GUI thread runs everything except setParameter and setLearnHighlight, which
-// may come from any thread (automation, audio, MIDI, program changes). Those two never touch a
-// control: they leave the request in atomics that the GUI thread applies at its next idle, so
-// neither can meet a close() half-way, and neither allocates or locks.
+// The panel exists at 1x, 1.5x and 2x (editorScale.h). Each open picks one, first match winning:
+// the BRICKHUT_SCALE environment variable, the host's editor-scale request, the desktop's scale
+// (X11 Xft.dpi, Windows window DPI), else 1x. Every rectangle, strip, drag distance and the
+// outline scale with it.
+//
+// Threads: the host's GUI thread runs everything except setParameter, setLearnHighlight and
+// setHostScale, which may come from any thread (automation, audio, MIDI, program changes). Those
+// never touch a control: they leave the request in atomics that the GUI thread applies at its next
+// idle, so none can meet a close() half-way, and none allocates or locks.
 #pragma once
 
 #include <atomic>
@@ -38,13 +43,19 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Closes first if still open.
   ~tinechoEditor() override;
 
+  // GUI thread. The open frame's rectangle; while closed, the one the next open will have as far
+  // as the environment and the host decide it (the desktop is asked only at open).
+  bool getRect(ERect** rect) override;
   // GUI thread. Builds the frame (a child of parentWindow, or an offscreen surface for a null one)
-  // and the controls, showing the effect's current values; true.
+  // and the controls at the chosen scale, showing the effect's current values; true. If the
+  // desktop's scale makes the frame larger or smaller than getRect said, the host is asked to
+  // resize its window (where it can).
   bool open(void* parentWindow) override;
   // GUI thread. Deletes the frame with every control.
   void close() override;
-  // GUI thread. Applies the values and the outline handed over since the last idle, then repaints
-  // what changed.
+  // GUI thread. Applies the values, the outline and a new host scale handed over since the last
+  // idle, then repaints what changed. A new scale rebuilds the open frame at once if the host can
+  // resize its window (canDo "sizeWindow") and is asked to; otherwise the next open takes it.
   void idle() override;
 
   // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
@@ -53,6 +64,11 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Any thread: outline the control with this tag (on), or remove the outline (off); shown at the
   // next idle. A request made while closed never shows.
   void setLearnHighlight(std::int32_t tag, bool on);
+  // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
+  // it is used). False, and nothing changes, for a factor that is not a positive number.
+  bool setHostScale(float factor);
+  // GUI thread. The scale of the open frame, or 1 while closed.
+  float getScale() const { return frame ? scale : 1.0f; }
 
 #if BH_OFFSCREEN_PROBE
   // Test build only. GUI thread. While open offscreen: *probe = this editor's probe, true.
@@ -80,6 +96,13 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   static constexpr std::uint32_t kGenerationMask = 0xFFFFu;
 
   void addControl(CControl* control, CBitmap* bitmap);
+  // The scale that the environment or the host asks for, or 0 if neither does.
+  float requestedScale() const;
+  float chooseScale(void* parentWindow) const;
+  void setRectFor(float scale);
+  // Builds the frame and the controls at the given scale into the parent window.
+  void buildFrame(void* parentWindow, float scale);
+  void applyScaleRequest();
   void applyPendingValues();
   void applyPendingHighlight();
   void showLearnHighlight(std::int32_t tag, bool on);
@@ -93,6 +116,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   CBitmap* backgroundBitmap = nullptr;
   std::map<std::int32_t, CControl*> controlsByTag;
   tinechoFrame* editorFrame = nullptr;  // the base's frame, with its own type
+  float scale = 1.0f;                   // of the open frame
 #if BH_OFFSCREEN_PROBE
   BhOffscreenProbe probe{};
 #endif
@@ -105,4 +129,8 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // The open count (low 16 bits) tells a request from before the last open from a current one.
   std::atomic<std::uint32_t> openGeneration{0};
   std::atomic<std::uint32_t> pendingHighlight{0};
+  // The host's last editor-scale request as a set scale (0: none yet), and whether idle still has
+  // to look at it.
+  std::atomic<float> hostScale{0.0f};
+  std::atomic<bool> hostScaleChanged{false};
 };

@@ -4,7 +4,6 @@
 #include "gui/drawContext.h"
 
 namespace {
-constexpr CCoord kOutlineWidth = 1;
 constexpr CColor kOutlineColor = kWhiteCColor;
 }  // namespace
 
@@ -26,7 +25,7 @@ void tinechoFrame::drawOutline(CDrawContext* context) {
   const CRect r = highlightedControl->getViewSize();
   const CCoord oldWidth = context->getLineWidth();
   const CColor oldColor = context->getFrameColor();
-  context->setLineWidth(kOutlineWidth);
+  context->setLineWidth(outlineWidth);
   context->setFrameColor(kOutlineColor);
   // Corners included: the ring of r's own outermost pixels.
   context->drawRect(CRect(r.left, r.top, r.left + r.width() - 1, r.top + r.height() - 1));

@@ -1,6 +1,7 @@
-// The editor's frame: the toolkit's frame plus the learn outline, a 1-pixel white ring on the
-// outermost pixels of the control that waits for a MIDI controller. The ring lies on the control's
-// own pixels, so repainting that control alone wipes it out.
+// The editor's frame: the toolkit's frame plus the learn outline, a white ring on the outermost
+// pixels of the control that waits for a MIDI controller (1 pixel wide at 1x, as wide as one 1x
+// pixel at the larger display scales). The ring lies on the control's own pixels, so repainting
+// that control alone wipes it out.
 #pragma once
 
 #include "gui/frame.h"
@@ -21,8 +22,12 @@ class tinechoFrame : public CFrame {
   void setHighlightedControl(CControl* control) { highlightedControl = control; }
   CControl* getHighlightedControl() const { return highlightedControl; }
 
+  // The ring's width in the frame's pixels; 1 unless set.
+  void setOutlineWidth(CCoord width) { outlineWidth = width; }
+
  private:
   void drawOutline(CDrawContext* context);
 
   CControl* highlightedControl = nullptr;
+  CCoord outlineWidth = 1;
 };

@@ -24,13 +24,17 @@ bool AEffGUIEditor::open(void* ptr) {
 }
 
 void AEffGUIEditor::close() {
+  releaseFrame();
+  AEffEditor::close();
+}
+
+void AEffGUIEditor::releaseFrame() {
   CFrame* closing = frame;
   frame = nullptr;
   if (closing) closing->forgetEditor();
   // Freed now, or, when the host closes from inside the frame's own input or idle (its callback
   // during a gesture), as soon as that returns.
   if (closing) closing->forget();
-  AEffEditor::close();
 }
 
 void AEffGUIEditor::idle() {

@@ -51,6 +51,10 @@ class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
   void* getSystemWindow() const { return systemWindow; }
 
  protected:
+  // Ends the gestures still open at the effect and gives back the frame (see close), keeping the
+  // parent window: for an editor that replaces its frame while open.
+  void releaseFrame();
+
   ERect rect{};
   CFrame* frame = nullptr;
   bool inIdle = false;  // GUI thread only

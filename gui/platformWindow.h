@@ -59,6 +59,11 @@ class PlatformWindow {
   virtual void* nativeHandle() const = 0;
 };
 
+// GUI thread. The display scale the desktop asks of a window under parent, read now: on X11 the
+// Xft.dpi resource of the display / 96, on Windows the parent's DPI / 96 (the system DPI where the
+// system has no per-window DPI). 0 when the desktop says nothing or there is no parent.
+float desktopScale(void* parent);
+
 // The factories behind PlatformWindow::create: the offscreen surface (gui/offscreenWindow.cpp) and
 // this platform's native child window (gui/native/x11Window.cpp or gui/native/win32Window.cpp).
 std::unique_ptr<PlatformWindow> createOffscreenWindow(int width, int height, PlatformEvents& events);

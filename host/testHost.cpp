@@ -50,6 +50,11 @@ void Host::setSilent(bool silent) {
   silent_ = silent;
 }
 
+void Host::setCanDo(const std::string& capability, VstIntPtr answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  canDo_[capability] = answer;
+}
+
 void Host::setHook(Hook hook) {
   std::lock_guard<std::mutex> lock(mutex_);
   hook_ = std::move(hook);
@@ -98,6 +103,10 @@ VstIntPtr Host::answer(const HostCall& call) {
   if (call.opcode == audioMasterVersion) return version_;
   if (silent_) return 0;
   switch (call.opcode) {
+    case audioMasterCanDo: {
+      auto found = canDo_.find(call.text);
+      return found != canDo_.end() ? found->second : 0;
+    }
     case audioMasterPinConnected: {
       const int side = call.value ? 1 : 0;
       const bool connected = call.index >= 0 && call.index < 8 && pinConnected_[side][call.index];
@@ -109,10 +118,12 @@ VstIntPtr Host::answer(const HostCall& call) {
 }
 
 VstIntPtr VSTCALLBACK Host::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                     void*, float opt) {
+                                     void* ptr, float opt) {
   Host* host = hostFor(effect);
   if (!host) return opcode == audioMasterVersion ? 2400 : 0;
-  return host->answer(HostCall{effect, opcode, index, value, opt});
+  std::string text;
+  if (opcode == audioMasterCanDo && ptr) text = static_cast<const char*>(ptr);
+  return host->answer(HostCall{effect, opcode, index, value, opt, std::move(text)});
 }
 
 std::unique_ptr<Plugin> Plugin::create(std::shared_ptr<PluginLibrary> library, Host& host,
@@ -187,6 +198,16 @@ std::optional<std::string> Plugin::programNameIndexed(VstInt32 index) {
 
 VstIntPtr Plugin::canDo(const char* capability) {
   return dispatch(effCanDo, 0, 0, const_cast<char*>(capability));
+}
+
+std::pair<int, int> Plugin::editorSize() {
+  ERect* rect = nullptr;
+  if (!dispatch(effEditGetRect, 0, 0, &rect) || !rect) return {0, 0};
+  return {rect->right - rect->left, rect->bottom - rect->top};
+}
+
+VstIntPtr Plugin::requestEditorScale(float factor) {
+  return dispatch(effVendorSpecific, kVstEditorScaleIndex, kVstEditorScaleValue, nullptr, factor);
 }
 
 std::vector<std::uint8_t> Plugin::getChunk(bool preset) {

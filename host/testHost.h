@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/pluginLibrary.h"
@@ -19,6 +21,7 @@ struct HostCall {
   VstInt32 index;
   VstIntPtr value;
   float opt;
+  std::string text;  // the capability of an audioMasterCanDo, else empty
 };
 
 class Host {
@@ -34,6 +37,8 @@ class Host {
   // A host that answers the version and 0 to everything after it, pins included ("not connected"
   // reads 0 as connected, so this host connects everything).
   void setSilent(bool silent);
+  // What audioMasterCanDo answers for this capability (default 0, "don't know").
+  void setCanDo(const std::string& capability, VstIntPtr answer);
   // Runs inside the callback, after the call is recorded; an answer given replaces the default.
   // The hook may call back into the plug-in (re-entrant host tests).
   using Hook = std::function<std::optional<VstIntPtr>(const HostCall&)>;
@@ -59,6 +64,7 @@ class Host {
   bool silent_ = false;
   bool pinConnected_[2][8];
   Hook hook_;
+  std::map<std::string, VstIntPtr> canDo_;
 };
 
 // One plug-in instance, created through the library's entry point with a Host's callback.
@@ -94,6 +100,11 @@ class Plugin {
   std::string vendorString();
   std::string productString();
   VstIntPtr canDo(const char* capability);
+
+  // The editor: effEditGetRect's rectangle as width and height (0, 0 if it gave none), and the
+  // host's editor-scale request (effVendorSpecific 'PreS'/'AeCs', factor in opt), answered as is.
+  std::pair<int, int> editorSize();
+  VstIntPtr requestEditorScale(float factor);
 
   std::vector<std::uint8_t> getChunk(bool preset);
   bool setChunk(const std::vector<std::uint8_t>& bytes, bool preset);

@@ -221,6 +221,7 @@ VstIntPtr tinecho::vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, fl
   if (lArg1 == kBhOffscreenProbeRequest)
     return gui && gui->offscreenProbe(static_cast<const BhOffscreenProbe**>(ptr)) ? 1 : 0;
 #endif
+  if (lArg1 == kVstEditorScaleIndex && lArg2 == kVstEditorScaleValue) return gui && gui->setHostScale(opt) ? 1 : 0;
   return params->convertForHost(lArg1, lArg2, opt, static_cast<float*>(ptr)) ? 1 : 0;
 }
 

@@ -41,6 +41,11 @@ constexpr VstInt32 fourCharId(char a, char b, char c, char d) {
 
 constexpr VstInt32 kEffectMagic = fourCharId('V', 's', 't', 'P');
 
+// A host convention beyond 2.4 (Bitwig, Ableton Live): effVendorSpecific with this index and value
+// tells the plug-in its editor's display scale, the factor in opt (1.0, 1.5, 2.0 ...).
+constexpr VstInt32 kVstEditorScaleIndex = fourCharId('P', 'r', 'e', 'S');
+constexpr VstIntPtr kVstEditorScaleValue = fourCharId('A', 'e', 'C', 's');
+
 struct AEffect {
   VstInt32 magic;
   AEffectDispatcherProc dispatcher;

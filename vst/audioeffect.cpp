@@ -117,6 +117,14 @@ bool AudioEffect::beginEdit(VstInt32 index) { return callHost(audioMasterBeginEd
 
 bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 
+bool AudioEffect::canHostDo(const char* text) {
+  return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) == 1;
+}
+
+bool AudioEffect::sizeWindow(VstInt32 width, VstInt32 height) {
+  return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt) {
   switch (opcode) {

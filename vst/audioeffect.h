@@ -60,6 +60,10 @@ class AudioEffect {
   VstInt32 getMasterVersion();
   bool beginEdit(VstInt32 index);
   bool endEdit(VstInt32 index);
+  // The host answers 1 to canDo text (audioMasterCanDo); 0 and -1 both mean no.
+  bool canHostDo(const char* text);
+  // Asks the host to resize the editor's window (audioMasterSizeWindow); true if it did.
+  bool sizeWindow(VstInt32 width, VstInt32 height);
   VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0);
 

@@ -330,6 +330,24 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
+float desktopScale(void* parent) {
+  HWND parentWindow = static_cast<HWND>(parent);
+  if (!parentWindow || !IsWindow(parentWindow)) return 0.0f;
+  // GetDpiForWindow exists from Windows 10 1607 on; older systems have one DPI for the screen.
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  UINT dpi = getDpiForWindow ? getDpiForWindow(parentWindow) : 0;
+  if (dpi == 0) {
+    HDC screen = GetDC(nullptr);
+    if (screen) {
+      dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+      ReleaseDC(nullptr, screen);
+    }
+  }
+  return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 0.0f;
+}
+
 std::unique_ptr<PlatformWindow> createNativeWindow(void* parent, int width, int height,
                                                    PlatformEvents& events) {
   HWND parentWindow = static_cast<HWND>(parent);

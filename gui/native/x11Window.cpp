@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -408,6 +409,39 @@ class X11Window final : public PlatformWindow {
 };
 
 }  // namespace
+
+namespace {
+
+// The whole part of Xft.dpi in a resource manager string ("name:\tvalue" lines), or 0. Desktops
+// write it as "Xft.dpi:\t144"; a fraction, which none writes, is ignored.
+int xftDpiOf(const char* resources) {
+  static constexpr char kName[] = "Xft.dpi:";
+  for (const char* line = resources; line && *line;) {
+    if (std::strncmp(line, kName, sizeof kName - 1) == 0) {
+      const char* value = line + sizeof kName - 1;
+      while (*value == ' ' || *value == '\t') ++value;
+      int dpi = 0;
+      for (; *value >= '0' && *value <= '9' && dpi < 100000; ++value) dpi = dpi * 10 + (*value - '0');
+      return dpi;
+    }
+    const char* end = std::strchr(line, '\n');
+    line = end ? end + 1 : nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+float desktopScale(void* parent) {
+  if (!parent) return 0.0f;
+  // A connection of our own, opened now: Xlib reads the resource string when a connection opens,
+  // so this sees what xrdb or the desktop set last.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0.0f;
+  const int dpi = xftDpiOf(XResourceManagerString(display));
+  XCloseDisplay(display);
+  return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 0.0f;
+}
 
 std::unique_ptr<PlatformWindow> createNativeWindow(void* parent, int width, int height,
                                                    PlatformEvents& events) {

@@ -1,9 +1,11 @@
-// brickhut-screenshot [plug-in] [out.png]: opens the plug-in's editor in an X11 window of its own,
-// as a host would, lets it paint through a few idles, reads the window back from the X server and
-// writes it as a PNG. Needs DISPLAY (make screenshot runs it under a private Xvfb).
+// brickhut-screenshot [plug-in] [out.png] [scale]: opens the plug-in's editor in an X11 window of
+// its own, as a host would (asking for the editor scale first when one is given, as Bitwig and
+// Live do), lets it paint through a few idles, reads the window back from the X server and writes
+// it as a PNG. Needs DISPLAY (make screenshot runs it under a private Xvfb).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +75,7 @@ std::vector<unsigned char> readRgb(Display* display, Window window, int width, i
 int main(int argc, char** argv) {
   const std::string pluginPath = argc > 1 ? argv[1] : BH_DEFAULT_PLUGIN;
   const std::string outPath = argc > 2 ? argv[2] : "out/editor.png";
+  const float scale = argc > 3 ? std::strtof(argv[3], nullptr) : 0.0f;
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) return fail("no X display (set DISPLAY, or run it through scripts/with-display.sh)");
@@ -84,10 +87,9 @@ int main(int argc, char** argv) {
   auto plugin = Plugin::create(library, host, &error);
   if (!plugin) return fail(error);
 
-  ERect* size = nullptr;
-  if (plugin->dispatch(effEditGetRect, 0, 0, &size) != 1 || !size) return fail("the plug-in has no editor");
-  const int width = size->right - size->left;
-  const int height = size->bottom - size->top;
+  if (scale > 0.0f && plugin->requestEditorScale(scale) != 1) return fail("the plug-in refused the scale");
+  const auto [width, height] = plugin->editorSize();
+  if (width <= 0 || height <= 0) return fail("the plug-in has no editor");
 
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};

@@ -2,13 +2,13 @@
 
 #include <ostream>
 
-void EditorTest::openEditor() {
+void EditorTest::openEditor(int width, int height) {
   ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, nullptr), 1);
   probe = queryProbe();
   ASSERT_NE(probe, nullptr) << "the editor is open offscreen but gave no probe";
   ASSERT_EQ(probe->version, BH_OFFSCREEN_PROBE_VERSION);
-  ASSERT_EQ(probe->width, kEditorWidth);
-  ASSERT_EQ(probe->height, kEditorHeight);
+  ASSERT_EQ(probe->width, width);
+  ASSERT_EQ(probe->height, height);
 }
 
 void EditorTest::closeEditor() {
@@ -55,13 +55,15 @@ int EditorTest::shownFrame(const controlPlace& c) const {
   return ::testing::AssertionSuccess();
 }
 
-bool EditorTest::isOutlined(const controlPlace& c) const {
+bool EditorTest::isOutlined(const controlPlace& c, int ringWidth) const {
   const rect& r = c.area;
-  for (int x = r.left; x < r.right; ++x) {
-    if (pixel(x, r.top) != kOutlineWhite || pixel(x, r.bottom - 1) != kOutlineWhite) return false;
-  }
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (pixel(r.left, y) != kOutlineWhite || pixel(r.right - 1, y) != kOutlineWhite) return false;
+  for (int d = 0; d < ringWidth; ++d) {
+    for (int x = r.left; x < r.right; ++x) {
+      if (pixel(x, r.top + d) != kOutlineWhite || pixel(x, r.bottom - 1 - d) != kOutlineWhite) return false;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+      if (pixel(r.left + d, y) != kOutlineWhite || pixel(r.right - 1 - d, y) != kOutlineWhite) return false;
+    }
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "editor/offscreenProbe.h"
 #include "gui/platformWindow.h"
 #include "support/pluginFixture.h"
+#include "tests/editor/displayScales.h"
 #include "tests/editor/filmStrips.h"
 
 struct rect {
@@ -19,6 +20,10 @@ struct rect {
   int height() const { return bottom - top; }
   int centerX() const { return (left + right) / 2; }
   int centerY() const { return (top + bottom) / 2; }
+  rect at(float factor) const {
+    const int x = atScale(left, factor), y = atScale(top, factor);
+    return {x, y, x + atScale(width(), factor), y + atScale(height(), factor)};
+  }
 };
 
 // The panel's layout and pictures as the user sees them.
@@ -27,6 +32,10 @@ struct controlPlace {
   rect area;
   int bitmap;
   int frameHeight;
+  // The same control in the bitmap set of a display scale.
+  controlPlace at(const displayScale& scale) const {
+    return {tag, area.at(scale.factor), resourceAtScale(bitmap, scale), atScale(frameHeight, scale.factor)};
+  }
 };
 
 constexpr controlPlace kMicLevel{0, {55, 130, 142, 291}, 10001, 161};
@@ -51,8 +60,8 @@ class EditorTest : public PluginTest {
     PluginTest::TearDown();
   }
 
-  // effEditOpen with no parent window: the offscreen surface.
-  void openEditor();
+  // effEditOpen with no parent window: the offscreen surface, of the 1x size unless told.
+  void openEditor(int width = kEditorWidth, int height = kEditorHeight);
   void closeEditor();
   void idle() { plugin->dispatch(effEditIdle); }
   const BhOffscreenProbe* queryProbe();
@@ -79,8 +88,8 @@ class EditorTest : public PluginTest {
   bool showsFrame(const controlPlace& c, int frame) const;
   // The whole area shows bitmap's pixels at the same place (the panel, the about screen).
   ::testing::AssertionResult showsBitmapIn(int bitmap, const rect& area) const;
-  // The control's outermost ring of pixels is all white.
-  bool isOutlined(const controlPlace& c) const;
+  // The control's outermost ring of pixels (ringWidth of them deep) is all white.
+  bool isOutlined(const controlPlace& c, int ringWidth = 1) const;
   // Which parameter controls are outlined.
   std::vector<int> outlinedTags() const;
 
