@@ -3,7 +3,10 @@
 // resources hold each set's pictures.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <string>
 
 struct displayScale {
   float factor;
@@ -19,3 +22,31 @@ inline int atScale(int length, float factor) { return static_cast<int>(std::floo
 inline int resourceAtScale(int resourceAt1x, const displayScale& scale) {
   return resourceAt1x - 10000 + scale.firstResource;
 }
+
+// Sets (or, for null, removes) BRICKHUT_SCALE for the life of the object.
+class ScaleEnvironment {
+ public:
+  explicit ScaleEnvironment(const char* value) {
+    if (const char* old = getenv(kName)) saved = old, hadValue = true;
+    set(value);
+  }
+  ~ScaleEnvironment() { set(hadValue ? saved.c_str() : nullptr); }
+
+ private:
+  static void set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(kName, value ? value : "");
+#else
+    if (value) {
+      setenv(kName, value, 1);
+    } else {
+      unsetenv(kName);
+    }
+#endif
+  }
+
+  static constexpr const char* kName = "BRICKHUT_SCALE";
+  std::string saved;
+  bool hadValue = false;
+};
+

@@ -75,28 +75,9 @@ std::vector<int> EditorTest::outlinedTags() const {
   return tags;
 }
 
-std::vector<EditorTest::edit> EditorTest::edits() const {
-  std::vector<edit> result;
-  for (const HostCall& call : host.calls()) {
-    if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit) {
-      result.push_back({call.opcode, call.index, 0.0f});
-    } else if (call.opcode == audioMasterAutomate) {
-      result.push_back({call.opcode, call.index, call.opt});
-    }
-  }
-  return result;
-}
-
 std::vector<float> EditorTest::automatedValues(int index) const {
   std::vector<float> values;
   for (const HostCall& call : host.callsOf(audioMasterAutomate))
     if (call.index == index) values.push_back(call.opt);
   return values;
-}
-
-void PrintTo(const EditorTest::edit& e, std::ostream* os) {
-  const char* name = e.opcode == audioMasterBeginEdit ? "begin" : e.opcode == audioMasterEndEdit ? "end" : "automate";
-  *os << name << "(" << e.index;
-  if (e.opcode == audioMasterAutomate) *os << ", " << e.value;
-  *os << ")";
 }

@@ -11,47 +11,10 @@
 #include "editor/offscreenProbe.h"
 #include "gui/platformWindow.h"
 #include "support/pluginFixture.h"
-#include "tests/editor/displayScales.h"
 #include "tests/editor/filmStrips.h"
+#include "tests/editor/hostEdits.h"
+#include "tests/editor/panelPlaces.h"
 
-struct rect {
-  int left, top, right, bottom;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  int centerX() const { return (left + right) / 2; }
-  int centerY() const { return (top + bottom) / 2; }
-  rect at(float factor) const {
-    const int x = atScale(left, factor), y = atScale(top, factor);
-    return {x, y, x + atScale(width(), factor), y + atScale(height(), factor)};
-  }
-};
-
-// The panel's layout and pictures as the user sees them.
-struct controlPlace {
-  int tag;
-  rect area;
-  int bitmap;
-  int frameHeight;
-  // The same control in the bitmap set of a display scale.
-  controlPlace at(const displayScale& scale) const {
-    return {tag, area.at(scale.factor), resourceAtScale(bitmap, scale), atScale(frameHeight, scale.factor)};
-  }
-};
-
-constexpr controlPlace kMicLevel{0, {55, 130, 142, 291}, 10001, 161};
-constexpr controlPlace kDelay{1, {162, 133, 249, 294}, 10002, 161};
-constexpr controlPlace kRepeat{2, {264, 134, 351, 295}, 10003, 161};
-constexpr controlPlace kDepth{3, {369, 135, 456, 296}, 10004, 161};
-constexpr controlPlace kInputSelector{4, {120, 0, 363, 64}, 10005, 64};
-constexpr controlPlace kPowerSwitch{5, {315, 97, 421, 127}, 10006, 30};
-constexpr controlPlace kSliders[] = {kMicLevel, kDelay, kRepeat, kDepth};
-constexpr controlPlace kParameterControls[] = {kMicLevel, kDelay, kRepeat, kDepth, kInputSelector, kPowerSwitch};
-constexpr rect kAboutHotSpot{461, 383, 495, 397};
-constexpr int kPanelBitmap = 10000;
-constexpr int kAboutBitmap = 10007;
-constexpr int kEditorWidth = 500;
-constexpr int kEditorHeight = 402;
-constexpr std::uint32_t kOutlineWhite = 0xFFFFFFFF;
 
 class EditorTest : public PluginTest {
  protected:
@@ -95,26 +58,16 @@ class EditorTest : public PluginTest {
 
 
  public:
-  // The host's record, as calls that read well in failures.
-  struct edit {
-    VstInt32 opcode;
-    VstInt32 index;
-    float value;
-    // Automated values are compared to within float rounding of the expected arithmetic.
-    bool operator==(const edit& o) const {
-      return opcode == o.opcode && index == o.index && std::fabs(value - o.value) < 1e-5f;
-    }
-  };
-  static edit begin(VstInt32 index) { return {audioMasterBeginEdit, index, 0.0f}; }
-  static edit end(VstInt32 index) { return {audioMasterEndEdit, index, 0.0f}; }
-  static edit automate(VstInt32 index, float value) { return {audioMasterAutomate, index, value}; }
+  using edit = hostEdit;
+  static edit begin(VstInt32 index) { return hostEdit::begin(index); }
+  static edit end(VstInt32 index) { return hostEdit::end(index); }
+  static edit automate(VstInt32 index, float value) { return hostEdit::automate(index, value); }
 
  protected:
   // Begin, end and automate calls since the last clearCalls.
-  std::vector<edit> edits() const;
+  std::vector<edit> edits() const { return editsOf(host); }
   std::vector<float> automatedValues(int index) const;
 
   const BhOffscreenProbe* probe = nullptr;
 };
 
-void PrintTo(const EditorTest::edit& e, std::ostream* os);

@@ -1,8 +1,6 @@
 // The editor at 1x, 1.5x and 2x: the scale the host asks for (before or after the open), the
 // nearest set for factors in between, the BRICKHUT_SCALE override, and at every scale the same
 // pictures at the scaled places and the same host calls for the same physical gestures.
-#include <stdlib.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,31 +9,6 @@
 #include "tests/editor/editorFixture.h"
 
 namespace {
-
-// Leaves BRICKHUT_SCALE as the test found it.
-class ScaleEnvironment {
- public:
-  explicit ScaleEnvironment(const char* value) {
-    if (const char* old = getenv(kName)) saved = old, hadValue = true;
-    if (value) {
-      setenv(kName, value, 1);
-    } else {
-      unsetenv(kName);
-    }
-  }
-  ~ScaleEnvironment() {
-    if (hadValue) {
-      setenv(kName, saved.c_str(), 1);
-    } else {
-      unsetenv(kName);
-    }
-  }
-
- private:
-  static constexpr const char* kName = "BRICKHUT_SCALE";
-  std::string saved;
-  bool hadValue = false;
-};
 
 class ScaledEditorTest : public EditorTest, public ::testing::WithParamInterface<displayScale> {
  protected:
@@ -163,8 +136,10 @@ TEST_P(ScaledGestureTest, TheLearnOutlineIsOne1xPixelWide) {
   const controlPlace inside{delay.tag, rect{delay.area.left + ring, delay.area.top + ring, delay.area.right - ring,
                                             delay.area.bottom - ring}, delay.bitmap, delay.frameHeight};
   EXPECT_FALSE(isOutlined(inside));
-  for (const controlPlace& c : kParameterControls)
-    if (c.tag != kDelay.tag) EXPECT_FALSE(isOutlined(at(c))) << "tag " << c.tag;
+  for (const controlPlace& c : kParameterControls) {
+    if (c.tag == kDelay.tag) continue;
+    EXPECT_FALSE(isOutlined(at(c))) << "tag " << c.tag;
+  }
 }
 
 TEST_P(ScaledGestureTest, ThePowerSwitchAndTheInputSelectorToggleAsAt1x) {

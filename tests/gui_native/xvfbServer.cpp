@@ -75,7 +75,7 @@ bool XvfbServer::start(std::string& error) {
     }
     const std::string fd = std::to_string(ready[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
-           "0", "1024x768x24", static_cast<char*>(nullptr));
+           "0", "1280x1024x24", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);

@@ -1,0 +1,46 @@
+// The panel's layout and pictures as the user sees them, at 1x, and where each lands at the other
+// display scales.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/editor/displayScales.h"
+
+struct rect {
+  int left, top, right, bottom;
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
+  constexpr int centerX() const { return (left + right) / 2; }
+  constexpr int centerY() const { return (top + bottom) / 2; }
+  rect at(float factor) const {
+    const int x = atScale(left, factor), y = atScale(top, factor);
+    return {x, y, x + atScale(width(), factor), y + atScale(height(), factor)};
+  }
+};
+
+// The panel's layout and pictures as the user sees them.
+struct controlPlace {
+  int tag;
+  rect area;
+  int bitmap;
+  int frameHeight;
+  // The same control in the bitmap set of a display scale.
+  controlPlace at(const displayScale& scale) const {
+    return {tag, area.at(scale.factor), resourceAtScale(bitmap, scale), atScale(frameHeight, scale.factor)};
+  }
+};
+
+constexpr controlPlace kMicLevel{0, {55, 130, 142, 291}, 10001, 161};
+constexpr controlPlace kDelay{1, {162, 133, 249, 294}, 10002, 161};
+constexpr controlPlace kRepeat{2, {264, 134, 351, 295}, 10003, 161};
+constexpr controlPlace kDepth{3, {369, 135, 456, 296}, 10004, 161};
+constexpr controlPlace kInputSelector{4, {120, 0, 363, 64}, 10005, 64};
+constexpr controlPlace kPowerSwitch{5, {315, 97, 421, 127}, 10006, 30};
+constexpr controlPlace kSliders[] = {kMicLevel, kDelay, kRepeat, kDepth};
+constexpr controlPlace kParameterControls[] = {kMicLevel, kDelay, kRepeat, kDepth, kInputSelector, kPowerSwitch};
+constexpr rect kAboutHotSpot{461, 383, 495, 397};
+constexpr int kPanelBitmap = 10000;
+constexpr int kAboutBitmap = 10007;
+constexpr int kEditorWidth = 500;
+constexpr int kEditorHeight = 402;
+constexpr std::uint32_t kOutlineWhite = 0xFFFFFFFF;

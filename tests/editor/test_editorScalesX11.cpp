@@ -1,0 +1,203 @@
+// The editor's display scale in a real X11 window on an Xvfb of this test's own, whose Xft.dpi the
+// test sets with xrdb as a desktop would: the desktop's scale, the host's request over it, the
+// BRICKHUT_SCALE override over both, and at every scale the same host calls for the same physical
+// gestures as at 1x.
+#include <cstdio>
+
+#include "tests/editor/hostEdits.h"
+#include "tests/editor/realWindowDrag.h"
+#include "tests/editor/x11EditorFixture.h"
+
+namespace {
+
+// The desktop's DPI in the display's resource string, as the desktop writes it; 0 for none.
+bool setDesktopDpi(int dpi) {
+  FILE* xrdb = popen("xrdb -nocpp -load -", "w");
+  if (!xrdb) return false;
+  if (dpi) std::fprintf(xrdb, "Xft.dpi:\t%d\n", dpi);
+  return pclose(xrdb) == 0;
+}
+
+class EditorScaleX11Test : public EditorX11Test {
+ protected:
+  // A server of our own: the resource string is the whole display's, and other tests share theirs.
+  static void SetUpTestSuite() {
+    // Once: the server started for the first suite then names DISPLAY for the rest.
+    static const bool forgotTheSharedDisplay = unsetenv("DISPLAY") == 0;
+    (void)forgotTheSharedDisplay;
+    EditorX11Test::SetUpTestSuite();
+  }
+
+  void TearDown() override {
+    EditorX11Test::TearDown();
+    setDesktopDpi(0);
+  }
+
+  void closeEditor() {
+    plugin->dispatch(effEditClose);
+    editor_ = 0;
+  }
+
+  // The whole ring of ringWidth pixels around the control's edge is white on the server.
+  bool outlinedOnScreen(const rect& r, int ringWidth) {
+    XImage* image = XGetImage(display_, editor_, r.left, r.top, r.width(), r.height(), AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool white = true;
+    for (int y = 0; y < r.height() && white; ++y) {
+      for (int x = 0; x < r.width() && white; ++x) {
+        const bool onRing = x < ringWidth || y < ringWidth || x >= r.width() - ringWidth || y >= r.height() - ringWidth;
+        if (onRing) white = (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) == kRgbMask;
+      }
+    }
+    XDestroyImage(image);
+    return white;
+  }
+
+  void press(int x, int y, const std::vector<KeySym>& modifiers = {}, unsigned int xButton = 1) {
+    movePointer(x, y);
+    for (KeySym modifier : modifiers) key(modifier, true);
+    xtestButton(display_, xButton, true);
+  }
+  void release(const std::vector<KeySym>& modifiers = {}, unsigned int xButton = 1) {
+    xtestButton(display_, xButton, false);
+    for (KeySym modifier : modifiers) key(modifier, false);
+  }
+  // The host's idle loop until the host has heard this many edit calls.
+  bool waitForEdits(std::size_t count) {
+    return waitUntil([&] { return editsOf(host).size() >= count; });
+  }
+};
+
+// Which set each route picks, first match winning: environment, host, desktop, 1x.
+struct choiceCase {
+  const char* name;
+  int dpi;
+  const char* environment;
+  float hostFactor;  // 0: the host says nothing
+  int set;           // index into kDisplayScales
+};
+
+const choiceCase kChoices[] = {
+    {"no desktop scale", 0, nullptr, 0.0f, 0},
+    {"96 dpi", 96, nullptr, 0.0f, 0},
+    {"120 dpi takes the next larger set", 120, nullptr, 0.0f, 1},
+    {"144 dpi", 144, nullptr, 0.0f, 1},
+    {"192 dpi", 192, nullptr, 0.0f, 2},
+    {"the host over the desktop", 192, nullptr, 1.5f, 1},
+    {"the host at 1x over 144 dpi", 144, nullptr, 1.0f, 0},
+    {"the environment over the desktop", 144, "2", 0.0f, 2},
+    {"the environment over both", 192, "1", 1.5f, 0},
+};
+
+TEST_F(EditorScaleX11Test, TheDesktopTheHostAndTheEnvironmentPickTheSet) {
+  for (const choiceCase& c : kChoices) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(setDesktopDpi(c.dpi)) << "xrdb failed";
+    ScaleEnvironment environment(c.environment);
+    plugin = newInstance();
+    if (c.hostFactor > 0.0f) ASSERT_EQ(plugin->requestEditorScale(c.hostFactor), 1);
+    plugin->setParameter(kDelayTag, 0.5f);
+    const displayScale& scale = kDisplayScales[c.set];
+    const std::pair<int, int> size{atScale(kEditorWidth, scale.factor), atScale(kEditorHeight, scale.factor)};
+    openEditor();
+    EXPECT_EQ(editorWindowSize(), size);
+    EXPECT_EQ(plugin->editorSize(), size);
+    EXPECT_TRUE(waitUntil([&] { return frameOnScreen(kDelay.at(scale)) == 17; }))
+        << "shown: " << frameOnScreen(kDelay.at(scale));
+    closeEditor();
+  }
+}
+
+TEST_F(EditorScaleX11Test, AnOpenThatTheDesktopMakesLargerAsksTheHostToResize) {
+  ASSERT_TRUE(setDesktopDpi(192));
+  host.setCanDo("sizeWindow", 1);
+  // Before the open only the host and the environment count: 1x.
+  EXPECT_EQ(plugin->editorSize(), std::make_pair(500, 402));
+  openEditor();
+  const std::vector<HostCall> resizes = host.callsOf(audioMasterSizeWindow);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].index, 1000);
+  EXPECT_EQ(resizes[0].value, 804);
+}
+
+class EditorScaleX11GestureTest : public EditorScaleX11Test, public ::testing::WithParamInterface<int> {
+ protected:
+  // The desktop asks for the scale; the gestures are in 1x pixels times the scale.
+  void SetUp() override {
+    EditorScaleX11Test::SetUp();
+    ASSERT_TRUE(setDesktopDpi(GetParam()));
+  }
+  float factor() const { return static_cast<float>(GetParam()) / 96.0f; }
+  int px(int length) const { return atScale(length, factor()); }
+  const displayScale& scale() const {
+    for (const displayScale& s : kDisplayScales)
+      if (s.factor == factor()) return s;
+    return kDisplayScales[0];
+  }
+};
+
+TEST_P(EditorScaleX11GestureTest, ADragOverTheSameScreenDistanceGivesTheSameValuesAsAt1x) {
+  plugin->setParameter(kDelayTag, 0.25f);
+  openEditor();
+  const controlPlace delay = kDelay.at(scale());
+  ASSERT_TRUE(waitUntil([&] { return frameOnScreen(delay) == 8; })) << "shown: " << frameOnScreen(delay);
+  host.clearCalls();
+  constexpr int kSteps = 10, kStepPixels = 10;
+  const int x = delay.area.centerX();
+  const int y = delay.area.bottom - px(20);
+  press(x, y);
+  ASSERT_TRUE(waitForEdits(1)) << "no beginEdit";
+  for (int i = 1; i <= kSteps; ++i) {
+    movePointer(x, y - px(i * kStepPixels));
+    ASSERT_TRUE(waitForEdits(static_cast<std::size_t>(i) + 1)) << "step " << i;
+  }
+  release();
+  ASSERT_TRUE(waitForEdits(kSteps + 2)) << "no endEdit";
+  EXPECT_TRUE(isDragRecord(host.calls(), kDelayTag, dragValues(0.25f, kSteps, kStepPixels)));
+  EXPECT_TRUE(waitUntil([&] { return frameOnScreen(delay) == 26; })) << "shown: " << frameOnScreen(delay);
+}
+
+TEST_P(EditorScaleX11GestureTest, CtrlClickWheelSwitchAndLearnTellTheHostWhatTheyDoAt1x) {
+  using E = hostEdit;
+  plugin->setParameter(kDelayTag, 0.05f);
+  plugin->setParameter(kPowerSwitch.tag, 0.0f);
+  openEditor();
+  const controlPlace delay = kDelay.at(scale());
+  const controlPlace power = kPowerSwitch.at(scale());
+  ASSERT_TRUE(waitUntil([&] { return frameOnScreen(delay) == 1; })) << "shown: " << frameOnScreen(delay);
+  host.clearCalls();
+
+  // The wheel: one notch down from 0.05.
+  press(delay.area.centerX(), delay.area.centerY(), {}, 5);
+  release({}, 5);
+  ASSERT_TRUE(waitForEdits(3));
+  EXPECT_EQ(editsOf(host), (std::vector<E>{E::begin(1), E::automate(1, 0.0f), E::end(1)}));
+  host.clearCalls();
+
+  // Ctrl-click: the default, inside an edit of its own within the press's.
+  press(delay.area.centerX(), delay.area.centerY(), {XK_Control_L});
+  release({XK_Control_L});
+  ASSERT_TRUE(waitForEdits(5));
+  EXPECT_EQ(editsOf(host),
+            (std::vector<E>{E::begin(1), E::begin(1), E::automate(1, 0.5f), E::end(1), E::end(1)}));
+  host.clearCalls();
+
+  // The power switch.
+  press(power.area.centerX(), power.area.centerY());
+  release();
+  ASSERT_TRUE(waitForEdits(3));
+  EXPECT_EQ(editsOf(host), (std::vector<E>{E::begin(5), E::automate(5, 1.0f), E::end(5)}));
+  EXPECT_TRUE(waitUntil([&] { return frameOnScreen(power) == 1; })) << "shown: " << frameOnScreen(power);
+  host.clearCalls();
+
+  // The learn gesture: nothing for the host, an outline one 1x pixel wide on the slider.
+  press(delay.area.centerX(), delay.area.centerY(), {XK_Control_L, XK_Shift_L});
+  release({XK_Shift_L, XK_Control_L});
+  EXPECT_TRUE(waitUntil([&] { return outlinedOnScreen(delay.area, px(1)); }));
+  EXPECT_TRUE(editsOf(host).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopDpi, EditorScaleX11GestureTest, ::testing::Values(96, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
+
+}  // namespace
