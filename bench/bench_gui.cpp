@@ -1,46 +1,45 @@
 // The editor's drawing costs: opening (first decode of the bitmaps and first paint of the whole
-// 500 x 402 frame), a slider value change, and an idle with nothing to do.
+// frame, 500 x 402 at 1x), a slider value change, and an idle with nothing to do, at the display
+// scales where they differ.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "editor/editorLayout.h"
+#include "editor/editorScale.h"
 #include "gui/offscreenWindow.h"
 #include "gui/toolkit.h"
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 402;
+using namespace editorLayout;
+using editorScale::resourceAt;
+using editorScale::scaled;
 
-struct SliderPlace {
-  CRect rect;
-  int bitmap;
-};
-constexpr SliderPlace kSliders[] = {{CRect(55, 130, 142, 291), 10001},
-                                    {CRect(162, 133, 249, 294), 10002},
-                                    {CRect(264, 134, 351, 295), 10003},
-                                    {CRect(369, 135, 456, 296), 10004}};
-
-// The plug-in's panel as the editor lays it out, in an offscreen frame.
+// The plug-in's panel as the editor lays it out at one display scale, in an offscreen frame.
 struct Panel {
-  Panel() {
-    CBitmap* background = new CBitmap(10000);
+  explicit Panel(float scale = 1.0f) {
+    CBitmap* background = new CBitmap(resourceAt(kPanelBitmap, scale));
     frame = std::make_unique<CFrame>(CRect(0, 0, background->getWidth(), background->getHeight()), nullptr,
                                      nullptr);
     frame->setBackground(background);
     background->forget();
-    for (const SliderPlace& place : kSliders) {
-      CBitmap* strip = new CBitmap(place.bitmap);
-      auto* slider = new CAnimKnob(place.rect, nullptr, 0, 36, 161, strip);
+    for (const sliderPlace& place : kSliders) {
+      CBitmap* strip = new CBitmap(resourceAt(place.bitmap, scale));
+      auto* slider = new CAnimKnob(scaled(place.rect, scale), nullptr, place.tag, kSliderFrames,
+                                   scaled(kSliderFrameHeight, scale), strip);
       strip->forget();
       slider->setValue(0.5f);
       frame->addView(slider);
       if (!firstSlider) firstSlider = slider;
     }
-    add(new CMovieButton(CRect(315, 97, 421, 127), nullptr, 5, 30, new CBitmap(10006)));
-    add(new CMovieButton(CRect(120, 0, 363, 64), nullptr, 4, 64, new CBitmap(10005)));
-    CBitmap* about = new CBitmap(10007);
-    frame->addView(new CSplashScreen(CRect(461, 383, 495, 397), nullptr, 7, about, CRect(0, 0, kWidth, kHeight)));
+    add(new CMovieButton(scaled(kPowerSwitchRect, scale), nullptr, kPowerSwitchTag, scaled(kPowerFrameHeight, scale),
+                         new CBitmap(resourceAt(kPowerBitmap, scale))));
+    add(new CMovieButton(scaled(kInputSelectorRect, scale), nullptr, kInputSelectorTag,
+                         scaled(kCablesFrameHeight, scale), new CBitmap(resourceAt(kCablesBitmap, scale))));
+    CBitmap* about = new CBitmap(resourceAt(kAboutBitmap, scale));
+    aboutSpot = scaled(kAboutHotSpotRect, scale);
+    frame->addView(new CSplashScreen(aboutSpot, nullptr, kAboutTag, about, scaled(kAboutDisplayRect, scale)));
     about->forget();
   }
   // Takes the bitmap reference that was made for the control.
@@ -52,21 +51,30 @@ struct Panel {
 
   std::unique_ptr<CFrame> frame;
   CAnimKnob* firstSlider = nullptr;
+  CRect aboutSpot;
 };
 
+// The benchmarks that run per display scale take the set's index as their argument.
+float scaleOf(const benchmark::State& state) { return editorScale::kScales[state.range(0)]; }
+void eachScale(benchmark::internal::Benchmark* b) {
+  b->ArgName("set");
+  for (int set = 0; set < editorScale::kSetCount; ++set) b->Arg(set);
+}
+
 // What an open costs the first time in a process: every bitmap on the panel decoded, then the
-// whole frame painted. The about screen is decoded only when it is first shown.
+// whole frame painted. The about screen is decoded only when it is first shown. Per set: 1x, 1.5x
+// and 2x (set/0, set/1, set/2).
 void BM_FirstDecodeAndPaint(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     CBitmap::purgeDecodedCache();
     state.ResumeTiming();
-    Panel panel;
+    Panel panel(scaleOf(state));
     panel.frame->idle();
     benchmark::DoNotOptimize(panel.frame->getPixels());
   }
 }
-BENCHMARK(BM_FirstDecodeAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDecodeAndPaint)->Apply(eachScale)->Unit(benchmark::kMillisecond);
 
 // The same with all eight bitmaps decoded (the about screen shown once as well).
 void BM_FirstDecodeOfAllEightAndPaint(benchmark::State& state) {
@@ -74,13 +82,13 @@ void BM_FirstDecodeOfAllEightAndPaint(benchmark::State& state) {
     state.PauseTiming();
     CBitmap::purgeDecodedCache();
     state.ResumeTiming();
-    Panel panel;
+    Panel panel(scaleOf(state));
     panel.frame->idle();
-    panel.surface().click(470, 390, kLButton);
+    panel.surface().click(panel.aboutSpot.left + 1, panel.aboutSpot.top + 1, kLButton);
     benchmark::DoNotOptimize(panel.frame->getPixels());
   }
 }
-BENCHMARK(BM_FirstDecodeOfAllEightAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDecodeOfAllEightAndPaint)->Apply(eachScale)->Unit(benchmark::kMillisecond);
 
 // Every later open in the process: the decoded pixels are shared.
 void BM_ReopenAndPaint(benchmark::State& state) {
@@ -93,9 +101,9 @@ void BM_ReopenAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ReopenAndPaint)->Unit(benchmark::kMillisecond);
 
-// One slider moves: the idle repaints and presents that slider's 87 x 161 pixels only.
+// One slider moves: the idle repaints and presents that slider's pixels only (87 x 161 at 1x).
 void BM_SliderChangeRepaint(benchmark::State& state) {
-  Panel panel;
+  Panel panel(scaleOf(state));
   panel.frame->idle();
   panel.surface().takePresentedPixels();
   float value = 0.0f;
@@ -107,7 +115,7 @@ void BM_SliderChangeRepaint(benchmark::State& state) {
   state.counters["presentedPixelsPerChange"] =
       static_cast<double>(panel.surface().takePresentedPixels()) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SliderChangeRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliderChangeRepaint)->Apply(eachScale)->Unit(benchmark::kMicrosecond);
 
 // Hosts call idle 10 to 60 times a second: with nothing dirty it only looks.
 void BM_IdleNothingDirty(benchmark::State& state) {
