@@ -109,10 +109,10 @@ std::string makeTemporaryBeside(const std::string& path, int* fd) {
 InputFile::InputFile(const std::string& path) {
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file_) throw AudioFileError{"cannot read " + path + ": " + sf_strerror(nullptr)};
+  if (!file_) throw Failure{"cannot read " + path + ": " + sf_strerror(nullptr)};
   if (info.channels < 1 || info.channels > 2) {
     sf_close(file_);
-    throw AudioFileError{path + " has " + std::to_string(info.channels) +
+    throw Failure{path + " has " + std::to_string(info.channels) +
                          " channels; only mono and stereo are rendered"};
   }
   channels_ = info.channels;
@@ -163,15 +163,15 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
   for (const Container& candidate : containers)
     if (ext == candidate.extension) c = &candidate;
   if (!c)
-    throw AudioFileError{"cannot tell the format of " + path +
+    throw Failure{"cannot tell the format of " + path +
                          " from its name; give it the extension .wav, .flac, .aif, .aiff or .ogg"};
   if (c->major == SF_FORMAT_OGG) {
-    if (!bits.empty()) throw AudioFileError{"--bits is for the PCM formats; Ogg Vorbis has no bit depth"};
+    if (!bits.empty()) throw Failure{"--bits is for the PCM formats; Ogg Vorbis has no bit depth"};
     return {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", false};
   }
   const std::string chosen = bits.empty() ? c->defaultBits : bits;
   if (std::string(c->allowedBits).find(" " + chosen + " ") == std::string::npos)
-    throw AudioFileError{"--bits " + chosen + " is not possible in " + c->name + " (it holds " + c->allowedText +
+    throw Failure{"--bits " + chosen + " is not possible in " + c->name + " (it holds " + c->allowedText +
                          " bits)"};
   if (chosen == "float") return {c->major | SF_FORMAT_FLOAT, std::string("32-bit float ") + c->name, false};
   const int subtype = chosen == "16" ? SF_FORMAT_PCM_16 : chosen == "24" ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
@@ -181,7 +181,7 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
 OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate) : path_(path) {
   int fd = -1;
   temp_ = makeTemporaryBeside(path, &fd);
-  if (temp_.empty()) throw AudioFileError{cannotWrite(path, errno)};
+  if (temp_.empty()) throw Failure{cannotWrite(path, errno)};
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
   info.channels = 2;
@@ -192,7 +192,7 @@ OutputFile::OutputFile(const std::string& path, const OutputFormat& format, doub
     close(fd);
     unlink(temp_.c_str());
     forgetTemporary(temp_);
-    throw AudioFileError{"cannot write " + path + ": " + why};
+    throw Failure{"cannot write " + path + ": " + why};
   }
   // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -223,7 +223,7 @@ void OutputFile::write(const float* left, const float* right, int frames) {
     errno = 0;
     if (sf_writef_float(file_, interleaved_, n) != n) {
       const int error = errno;
-      throw AudioFileError{error ? cannotWrite(path_, error)
+      throw Failure{error ? cannotWrite(path_, error)
                                  : "cannot write " + path_ + ": " + sf_strerror(file_)};
     }
     frames_ += n;
@@ -234,10 +234,10 @@ void OutputFile::finish() {
   errno = 0;
   const int status = sf_close(file_);
   file_ = nullptr;
-  if (status != 0) throw AudioFileError{errno ? cannotWrite(path_, errno) : "cannot write " + path_ + ": " + sf_error_number(status)};
+  if (status != 0) throw Failure{errno ? cannotWrite(path_, errno) : "cannot write " + path_ + ": " + sf_error_number(status)};
 }
 
 void OutputFile::commit() {
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw AudioFileError{cannotWrite(path_, errno)};
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
   committed_ = true;
 }

@@ -9,14 +9,12 @@
 #include <optional>
 #include <string>
 
-struct AudioFileError {
-  std::string message;
-};
+#include "host/render/failure.h"
 
 // ---- Input ------------------------------------------------------------------------------------
 class InputFile {
  public:
-  explicit InputFile(const std::string& path);  // throws AudioFileError
+  explicit InputFile(const std::string& path);  // throws Failure
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -44,7 +42,7 @@ struct OutputFormat {
 };
 
 // The format for a file name and a --bits value ("16", "24", "32", "float", or empty for the
-// format's default); throws AudioFileError naming what is possible.
+// format's default); throws Failure naming what is possible.
 OutputFormat outputFormatFor(const std::string& path, const std::string& bits);
 
 class OutputFile {
@@ -54,7 +52,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void write(const float* left, const float* right, int frames);  // throws AudioFileError
+  void write(const float* left, const float* right, int frames);  // throws Failure
   void finish();  // closes the temporary file; throws when it cannot be completed
   void commit();  // puts the finished file under its name; throws on failure
 

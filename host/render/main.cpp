@@ -1,181 +1,30 @@
 // brickhut-render: renders an audio file, or the built-in demo, through the plug-in binary, loaded
 // the way a DAW loads it. Streams block by block: memory does not grow with the file's length.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/presets/presetFile.h"
 #include "host/render/audioFile.h"
 #include "host/render/demoSignal.h"
+#include "host/render/failure.h"
+#include "host/render/options.h"
+#include "host/render/pluginState.h"
 #include "host/testHost.h"
 
 namespace {
-constexpr int kDefaultBlock = 512;
-constexpr double kDefaultRate = 44100.0;
-constexpr double kMaxTailSeconds = 60.0;
 // The echo has died away once the output moves by less than this (-100 dBFS, peak to peak) for a
 // whole window longer than the longest repeat period (150 ms + 3 ms). A settled Mic preamp leaves a
 // tiny constant, which this ends as well.
 constexpr double kQuietWindowSeconds = 0.25;
 constexpr float kQuietPeakToPeak = 1e-5f;
-constexpr std::size_t kMaxPresetBytes = 1 << 20;
-constexpr const char* kPluginFile = "BrickhutReverb.so";
-// The parameters' full names, by index, beside the host's short ones.
-constexpr const char* kLongNames[] = {"Mic Level", "Delay", "Repeat", "Depth", "Input Selector", "Power Switch"};
-
-const char* const kUsage =
-    "usage: brickhut-render [options] [INPUT] OUTPUT\n"
-    "Renders INPUT (or, without it, the built-in demo) through the plug-in into OUTPUT, whose\n"
-    "extension gives the format: .wav (32-bit float unless --bits), .flac (24-bit), .aif/.aiff\n"
-    "(24-bit) or .ogg (Vorbis).\n"
-    "  --plugin PATH       the plug-in binary (default: BrickhutReverb.so next to this tool,\n"
-    "                      then in ../lib/vst, then in ~/.vst)\n"
-    "  --program N|NAME    factory program by number (0-4) or name\n"
-    "  --set NAME=VALUE    a parameter by its short or long name, normalised value 0..1 (repeatable)\n"
-    "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
-    "                      died away, at most 60 s)\n"
-    "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
-    "  --rate HZ           sample rate of the demo (default 44100)\n"
-    "  --block N           block size (default 512)\n"
-    "  --preset FILE       load a preset file: .fxp (a program) or .fxb (a bank)\n"
-    "  --save-preset FILE  after rendering, save .fxp (the current program) or .fxb (the bank)\n"
-    "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
-    "  --save-chunk FILE   save the raw bank after rendering\n"
-    "  --list              print the plug-in's programs, and its parameters as the options\n"
-    "                      above leave them; render nothing\n";
-
-struct Failure {
-  std::string message;
-};
-
-struct Options {
-  std::optional<std::string> plugin;
-  std::optional<std::string> program;
-  std::vector<std::pair<std::string, float>> sets;
-  std::optional<double> rate;
-  std::optional<double> tail;
-  std::string bits;
-  int block = kDefaultBlock;
-  std::optional<std::string> chunk, saveChunk, preset, savePreset;
-  std::optional<std::string> input;
-  std::string output;
-  bool list = false;
-};
-
-bool parseNumber(const std::string& text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == 0 && std::isfinite(out);
-}
-
-bool endsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
-}
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw Failure{"option " + arg + " needs a value"};
-      return argv[++i];
-    };
-    double number = 0;
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (arg == "--plugin") {
-      o.plugin = value();
-    } else if (arg == "--program") {
-      o.program = value();
-    } else if (arg == "--set") {
-      const std::string s = value();
-      const auto eq = s.find('=');
-      if (eq == std::string::npos || eq == 0)
-        throw Failure{"--set wants NAME=VALUE, not '" + s + "'"};
-      if (!parseNumber(s.substr(eq + 1), number) || number < 0 || number > 1)
-        throw Failure{"--set " + s + ": the value must be a number from 0 to 1"};
-      o.sets.emplace_back(s.substr(0, eq), static_cast<float>(number));
-    } else if (arg == "--rate") {
-      if (!parseNumber(value(), number) || !(number >= 1000 && number <= 768000))
-        throw Failure{"--rate wants a sample rate from 1000 to 768000 Hz"};
-      o.rate = number;
-    } else if (arg == "--tail") {
-      if (!parseNumber(value(), number) || number < 0 || number > 3600)
-        throw Failure{"--tail wants a number of seconds from 0 to 3600"};
-      o.tail = number;
-    } else if (arg == "--bits") {
-      o.bits = value();
-      if (o.bits != "16" && o.bits != "24" && o.bits != "32" && o.bits != "float")
-        throw Failure{"--bits wants 16, 24, 32 or float, not '" + o.bits + "'"};
-    } else if (arg == "--block") {
-      if (!parseNumber(value(), number) || number < 1 || number > 65536 || number != static_cast<int>(number))
-        throw Failure{"--block wants a whole number from 1 to 65536"};
-      o.block = static_cast<int>(number);
-    } else if (arg == "--chunk") {
-      o.chunk = value();
-    } else if (arg == "--save-chunk") {
-      o.saveChunk = value();
-    } else if (arg == "--preset") {
-      o.preset = value();
-    } else if (arg == "--save-preset") {
-      o.savePreset = value();
-      if (!endsWith(*o.savePreset, ".fxp") && !endsWith(*o.savePreset, ".fxb"))
-        throw Failure{"--save-preset wants a name ending in .fxp (the current program) or .fxb (the bank)"};
-    } else if (arg == "--list") {
-      o.list = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw Failure{"unknown option " + arg + " (see --help)"};
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (o.list && positional.empty()) return o;
-  if (positional.empty() || positional.size() > 2)
-    throw Failure{"give an output file, or an input and an output file (see --help)"};
-  if (positional.size() == 2) o.input = positional[0];
-  o.output = positional.back();
-  if (o.input && o.rate) throw Failure{"--rate is for the built-in demo; an input file renders at its own rate"};
-  return o;
-}
-
-std::string folded(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
-  std::vector<std::uint8_t> bytes;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > limit) throw Failure{path + " is too large for a saved state"};
-  }
-  if (in.bad()) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
-  return bytes;
-}
 
 // A file written beside its name and given the name only when the whole render has succeeded; the
 // temporary is made at once, so a place that cannot be written fails before any rendering.
@@ -215,126 +64,6 @@ class PendingFile {
   int fd_ = -1;
   bool committed_ = false;
 };
-
-std::string programList(Plugin& plugin) {
-  std::string list;
-  for (int p = 0; p < plugin.effect()->numPrograms; ++p)
-    list += (p ? ", " : "") + std::to_string(p) + " \"" + plugin.programNameIndexed(p).value_or("") + "\"";
-  return list;
-}
-
-void applyProgram(Plugin& plugin, const std::string& which) {
-  const int count = plugin.effect()->numPrograms;
-  double number = 0;
-  if (parseNumber(which, number)) {
-    if (number < 0 || number >= count || number != static_cast<int>(number))
-      throw Failure{"no program " + which + " (the programs: " + programList(plugin) + ")"};
-    plugin.setProgram(static_cast<VstInt32>(number));
-    return;
-  }
-  for (int p = 0; p < count; ++p) {
-    if (auto name = plugin.programNameIndexed(p); name && folded(*name) == folded(which)) {
-      plugin.setProgram(p);
-      return;
-    }
-  }
-  throw Failure{"no program named '" + which + "' (the programs: " + programList(plugin) + ")"};
-}
-
-void applySetting(Plugin& plugin, const std::string& name, float value) {
-  const int count = plugin.effect()->numParams;
-  for (int i = 0; i < count; ++i) {
-    const bool isLong = i < static_cast<int>(std::size(kLongNames)) && folded(kLongNames[i]) == folded(name);
-    if (isLong || folded(plugin.paramName(i)) == folded(name)) {
-      plugin.setParameter(i, value);
-      return;
-    }
-  }
-  std::string known;
-  for (int i = 0; i < count; ++i) {
-    known += (i ? ", " : "") + std::string(i < static_cast<int>(std::size(kLongNames)) ? kLongNames[i] : "");
-    known += " (" + plugin.paramName(i) + ")";
-  }
-  throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
-}
-
-void loadChunk(Plugin& plugin, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
-  constexpr std::size_t kProgramBytes = 56, kBankBytes = 280;
-  if (bytes.size() != kProgramBytes && bytes.size() != kBankBytes)
-    throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) +
-                  " bytes; a program has 56, a bank 280)"};
-  if (!plugin.setChunk(bytes, bytes.size() == kProgramBytes))
-    throw Failure{"the plug-in refused the state in " + path};
-}
-
-presetfile::Identity identityOf(Plugin& plugin, bool bank) {
-  const AEffect* e = plugin.effect();
-  return {e->uniqueID, e->version, bank ? e->numPrograms : e->numParams};
-}
-
-// Everything is checked before the plug-in is touched, so a refused file changes nothing.
-void loadPreset(Plugin& plugin, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
-  const presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
-  if (!r.ok) throw Failure{"cannot load " + path + ": " + r.error};
-  const presetfile::Preset& p = r.preset;
-  const AEffect* e = plugin.effect();
-  if (p.identity.fxID != e->uniqueID)
-    throw Failure{"cannot load " + path + ": it is for another plug-in (fxID " +
-                  presetfile::fourCCText(static_cast<std::uint32_t>(p.identity.fxID)) + ", this one is " +
-                  presetfile::fourCCText(static_cast<std::uint32_t>(e->uniqueID)) + ")"};
-  if (p.bank && p.currentProgram >= e->numPrograms)
-    throw Failure{"cannot load " + path + ": its current program " + std::to_string(p.currentProgram) +
-                  " is not one of this plug-in's " + std::to_string(e->numPrograms)};
-  if (!plugin.setChunk(p.chunk, !p.bank))
-    throw Failure{"cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
-                  "-byte " + (p.bank ? "bank" : "program") + " chunk"};
-  if (p.bank && p.currentProgram >= 0) plugin.setProgram(p.currentProgram);
-}
-
-std::vector<std::uint8_t> presetBytes(Plugin& plugin, bool bank) {
-  if (bank) return presetfile::writeBank(identityOf(plugin, true), plugin.program(), plugin.getChunk(false));
-  return presetfile::writeProgram(identityOf(plugin, false), plugin.programName(), plugin.getChunk(true));
-}
-
-std::string findPlugin() {
-  // The plug-in an installed tool belongs with: beside it (the build's dist folder, or a copy), then
-  // the system-wide layout (PREFIX/bin beside PREFIX/lib/vst), then the user's own plug-in folder.
-  std::vector<std::string> places;
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir.erase(dir.find_last_of('/') + 1);
-    places.push_back(dir + kPluginFile);
-    places.push_back(dir + "../lib/vst/" + kPluginFile);
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) places.push_back(std::string(home) + "/.vst/" + kPluginFile);
-  for (const std::string& place : places)
-    if (access(place.c_str(), R_OK) == 0) return place;
-  std::string looked;
-  for (const std::string& place : places) looked += (looked.empty() ? "" : ", ") + place;
-  throw Failure{"no plug-in found (looked for " + looked + "); give one with --plugin PATH"};
-}
-
-std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host& host) {
-  const std::string path = given ? *given : findPlugin();
-  std::string error;
-  auto library = PluginLibrary::open(path, &error);
-  if (!library) throw Failure{error};
-  auto plugin = Plugin::create(library, host, &error);
-  if (!plugin) throw Failure{error};
-  return plugin;
-}
-
-// One line a program ("N<TAB>name"), then one a parameter ("pN<TAB>name<TAB>display").
-void listPlugin(Plugin& plugin) {
-  for (int p = 0; p < plugin.effect()->numPrograms; ++p)
-    std::printf("%d\t%s\n", p, plugin.programNameIndexed(p).value_or("").c_str());
-  for (int i = 0; i < plugin.effect()->numParams; ++i)
-    std::printf("p%d\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str());
-}
 
 // Where the audio comes from: an input file, or the demo held in memory (a fixed eight seconds).
 class Source {
@@ -530,10 +259,9 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const Failure& f) {
     std::fprintf(stderr, "brickhut-render: %s\n", f.message.c_str());
-  } catch (const AudioFileError& f) {
-    std::fprintf(stderr, "brickhut-render: %s\n", f.message.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brickhut-render: %s\n", e.what());
   }
   return 1;
 }
+

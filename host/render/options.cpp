@@ -1,0 +1,114 @@
+#include "host/render/options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/render/failure.h"
+
+namespace {
+const char* const kUsage =
+    "usage: brickhut-render [options] [INPUT] OUTPUT\n"
+    "Renders INPUT (or, without it, the built-in demo) through the plug-in into OUTPUT, whose\n"
+    "extension gives the format: .wav (32-bit float unless --bits), .flac (24-bit), .aif/.aiff\n"
+    "(24-bit) or .ogg (Vorbis).\n"
+    "  --plugin PATH       the plug-in binary (default: BrickhutReverb.so next to this tool,\n"
+    "                      then in ../lib/vst, then in ~/.vst)\n"
+    "  --program N|NAME    factory program by number (0-4) or name\n"
+    "  --set NAME=VALUE    a parameter by its short or long name, normalised value 0..1 (repeatable)\n"
+    "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
+    "                      died away, at most 60 s)\n"
+    "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
+    "  --rate HZ           sample rate of the demo (default 44100)\n"
+    "  --block N           block size (default 512)\n"
+    "  --preset FILE       load a preset file: .fxp (a program) or .fxb (a bank)\n"
+    "  --save-preset FILE  after rendering, save .fxp (the current program) or .fxb (the bank)\n"
+    "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
+    "  --save-chunk FILE   save the raw bank after rendering\n"
+    "  --list              print the plug-in's programs, and its parameters as the options\n"
+    "                      above leave them; render nothing\n";
+}  // namespace
+
+bool parseNumber(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == 0 && std::isfinite(out);
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw Failure{"option " + arg + " needs a value"};
+      return argv[++i];
+    };
+    double number = 0;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--plugin") {
+      o.plugin = value();
+    } else if (arg == "--program") {
+      o.program = value();
+    } else if (arg == "--set") {
+      const std::string s = value();
+      const auto eq = s.find('=');
+      if (eq == std::string::npos || eq == 0)
+        throw Failure{"--set wants NAME=VALUE, not '" + s + "'"};
+      if (!parseNumber(s.substr(eq + 1), number) || number < 0 || number > 1)
+        throw Failure{"--set " + s + ": the value must be a number from 0 to 1"};
+      o.sets.emplace_back(s.substr(0, eq), static_cast<float>(number));
+    } else if (arg == "--rate") {
+      if (!parseNumber(value(), number) || !(number >= 1000 && number <= 768000))
+        throw Failure{"--rate wants a sample rate from 1000 to 768000 Hz"};
+      o.rate = number;
+    } else if (arg == "--tail") {
+      if (!parseNumber(value(), number) || number < 0 || number > 3600)
+        throw Failure{"--tail wants a number of seconds from 0 to 3600"};
+      o.tail = number;
+    } else if (arg == "--bits") {
+      o.bits = value();
+      if (o.bits != "16" && o.bits != "24" && o.bits != "32" && o.bits != "float")
+        throw Failure{"--bits wants 16, 24, 32 or float, not '" + o.bits + "'"};
+    } else if (arg == "--block") {
+      if (!parseNumber(value(), number) || number < 1 || number > 65536 || number != static_cast<int>(number))
+        throw Failure{"--block wants a whole number from 1 to 65536"};
+      o.block = static_cast<int>(number);
+    } else if (arg == "--chunk") {
+      o.chunk = value();
+    } else if (arg == "--save-chunk") {
+      o.saveChunk = value();
+    } else if (arg == "--preset") {
+      o.preset = value();
+    } else if (arg == "--save-preset") {
+      o.savePreset = value();
+      if (!endsWith(*o.savePreset, ".fxp") && !endsWith(*o.savePreset, ".fxb"))
+        throw Failure{"--save-preset wants a name ending in .fxp (the current program) or .fxb (the bank)"};
+    } else if (arg == "--list") {
+      o.list = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw Failure{"unknown option " + arg + " (see --help)"};
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (o.list && positional.empty()) return o;
+  if (positional.empty() || positional.size() > 2)
+    throw Failure{"give an output file, or an input and an output file (see --help)"};
+  if (positional.size() == 2) o.input = positional[0];
+  o.output = positional.back();
+  if (o.input && o.rate) throw Failure{"--rate is for the built-in demo; an input file renders at its own rate"};
+  return o;
+}

@@ -1,0 +1,34 @@
+// The render tool's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr int kDefaultBlock = 512;
+constexpr double kDefaultRate = 44100.0;
+constexpr double kMaxTailSeconds = 60.0;
+
+struct Options {
+  std::optional<std::string> plugin;
+  std::optional<std::string> program;
+  std::vector<std::pair<std::string, float>> sets;
+  std::optional<double> rate;
+  std::optional<double> tail;
+  std::string bits;
+  int block = kDefaultBlock;
+  std::optional<std::string> chunk, saveChunk, preset, savePreset;
+  std::optional<std::string> input;
+  std::string output;
+  bool list = false;
+};
+
+// Checks every option on its own (ranges, names of files to save); throws Failure. --help prints
+// the usage and exits.
+Options parseOptions(int argc, char** argv);
+
+// A whole, finite number and nothing after it.
+bool parseNumber(const std::string& text, double& out);
+// Case-insensitive, for file name extensions.
+bool endsWith(const std::string& s, const char* tail);

@@ -1,0 +1,161 @@
+#include "host/render/pluginState.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/presets/presetFile.h"
+#include "host/render/failure.h"
+#include "host/render/options.h"
+
+namespace {
+constexpr std::size_t kMaxPresetBytes = 1 << 20;
+constexpr const char* kPluginFile = "BrickhutReverb.so";
+// The parameters' full names, by index, beside the host's short ones.
+constexpr const char* kLongNames[] = {"Mic Level", "Delay", "Repeat", "Depth", "Input Selector", "Power Switch"};
+
+std::string folded(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path, std::size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
+  std::vector<std::uint8_t> bytes;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    if (bytes.size() > limit) throw Failure{path + " is too large for a saved state"};
+  }
+  if (in.bad()) throw Failure{"cannot read " + path + ": " + std::strerror(errno)};
+  return bytes;
+}
+
+std::string programList(Plugin& plugin) {
+  std::string list;
+  for (int p = 0; p < plugin.effect()->numPrograms; ++p)
+    list += (p ? ", " : "") + std::to_string(p) + " \"" + plugin.programNameIndexed(p).value_or("") + "\"";
+  return list;
+}
+
+presetfile::Identity identityOf(Plugin& plugin, bool bank) {
+  const AEffect* e = plugin.effect();
+  return {e->uniqueID, e->version, bank ? e->numPrograms : e->numParams};
+}
+
+std::string findPlugin() {
+  // The plug-in an installed tool belongs with: beside it (the build's dist folder, or a copy), then
+  // the system-wide layout (PREFIX/bin beside PREFIX/lib/vst), then the user's own plug-in folder.
+  std::vector<std::string> places;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    places.push_back(dir + kPluginFile);
+    places.push_back(dir + "../lib/vst/" + kPluginFile);
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) places.push_back(std::string(home) + "/.vst/" + kPluginFile);
+  for (const std::string& place : places)
+    if (access(place.c_str(), R_OK) == 0) return place;
+  std::string looked;
+  for (const std::string& place : places) looked += (looked.empty() ? "" : ", ") + place;
+  throw Failure{"no plug-in found (looked for " + looked + "); give one with --plugin PATH"};
+}
+}  // namespace
+
+void applyProgram(Plugin& plugin, const std::string& which) {
+  const int count = plugin.effect()->numPrograms;
+  double number = 0;
+  if (parseNumber(which, number)) {
+    if (number < 0 || number >= count || number != static_cast<int>(number))
+      throw Failure{"no program " + which + " (the programs: " + programList(plugin) + ")"};
+    plugin.setProgram(static_cast<VstInt32>(number));
+    return;
+  }
+  for (int p = 0; p < count; ++p) {
+    if (auto name = plugin.programNameIndexed(p); name && folded(*name) == folded(which)) {
+      plugin.setProgram(p);
+      return;
+    }
+  }
+  throw Failure{"no program named '" + which + "' (the programs: " + programList(plugin) + ")"};
+}
+
+void applySetting(Plugin& plugin, const std::string& name, float value) {
+  const int count = plugin.effect()->numParams;
+  for (int i = 0; i < count; ++i) {
+    const bool isLong = i < static_cast<int>(std::size(kLongNames)) && folded(kLongNames[i]) == folded(name);
+    if (isLong || folded(plugin.paramName(i)) == folded(name)) {
+      plugin.setParameter(i, value);
+      return;
+    }
+  }
+  std::string known;
+  for (int i = 0; i < count; ++i) {
+    known += (i ? ", " : "") + std::string(i < static_cast<int>(std::size(kLongNames)) ? kLongNames[i] : "");
+    known += " (" + plugin.paramName(i) + ")";
+  }
+  throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
+}
+
+void loadChunk(Plugin& plugin, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
+  constexpr std::size_t kProgramBytes = 56, kBankBytes = 280;
+  if (bytes.size() != kProgramBytes && bytes.size() != kBankBytes)
+    throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) +
+                  " bytes; a program has 56, a bank 280)"};
+  if (!plugin.setChunk(bytes, bytes.size() == kProgramBytes))
+    throw Failure{"the plug-in refused the state in " + path};
+}
+
+// Everything is checked before the plug-in is touched, so a refused file changes nothing.
+void loadPreset(Plugin& plugin, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
+  const presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
+  if (!r.ok) throw Failure{"cannot load " + path + ": " + r.error};
+  const presetfile::Preset& p = r.preset;
+  const AEffect* e = plugin.effect();
+  if (p.identity.fxID != e->uniqueID)
+    throw Failure{"cannot load " + path + ": it is for another plug-in (fxID " +
+                  presetfile::fourCCText(static_cast<std::uint32_t>(p.identity.fxID)) + ", this one is " +
+                  presetfile::fourCCText(static_cast<std::uint32_t>(e->uniqueID)) + ")"};
+  if (p.bank && p.currentProgram >= e->numPrograms)
+    throw Failure{"cannot load " + path + ": its current program " + std::to_string(p.currentProgram) +
+                  " is not one of this plug-in's " + std::to_string(e->numPrograms)};
+  if (!plugin.setChunk(p.chunk, !p.bank))
+    throw Failure{"cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
+                  "-byte " + (p.bank ? "bank" : "program") + " chunk"};
+  if (p.bank && p.currentProgram >= 0) plugin.setProgram(p.currentProgram);
+}
+
+std::vector<std::uint8_t> presetBytes(Plugin& plugin, bool bank) {
+  if (bank) return presetfile::writeBank(identityOf(plugin, true), plugin.program(), plugin.getChunk(false));
+  return presetfile::writeProgram(identityOf(plugin, false), plugin.programName(), plugin.getChunk(true));
+}
+
+std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host& host) {
+  const std::string path = given ? *given : findPlugin();
+  std::string error;
+  auto library = PluginLibrary::open(path, &error);
+  if (!library) throw Failure{error};
+  auto plugin = Plugin::create(library, host, &error);
+  if (!plugin) throw Failure{error};
+  return plugin;
+}
+
+void listPlugin(Plugin& plugin) {
+  for (int p = 0; p < plugin.effect()->numPrograms; ++p)
+    std::printf("%d\t%s\n", p, plugin.programNameIndexed(p).value_or("").c_str());
+  for (int i = 0; i < plugin.effect()->numParams; ++i)
+    std::printf("p%d\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str());
+}
