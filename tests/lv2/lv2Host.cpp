@@ -81,6 +81,9 @@ lv2Instance::lv2Instance(lv2World& w, double rate, int block) : world(w), maxBlo
   for (auto& b : in) b.assign(maxBlock, 0.0f);
   for (auto& b : out) b.assign(maxBlock, 0.0f);
   midiBuffer.assign(kMidiCapacity, 0);
+  pendingMidi.reserve(kMidiCapacity);
+  sequenceType = world.urids().map(LV2_ATOM__Sequence);
+  midiType = world.urids().map(LV2_MIDI__MidiEvent);
   // Control ports at the defaults the Turtle gives.
   std::vector<float> defaults(lilv_plugin_get_num_ports(world.plugin()));
   lilv_plugin_get_port_ranges_float(world.plugin(), nullptr, nullptr, defaults.data());
@@ -124,11 +127,10 @@ void lv2Instance::runBlock(const float* inL, const float* inR, float* outL, floa
 
   // The queued MIDI as one sequence, every event at frame 0, then an empty one again.
   auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiBuffer.data());
-  seq->atom.type = world.urids().map(LV2_ATOM__Sequence);
+  seq->atom.type = sequenceType;
   seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
   seq->body.unit = 0;
   seq->body.pad = 0;
-  const LV2_URID midiType = world.urids().map(LV2_MIDI__MidiEvent);
   for (std::size_t i = 0; i + 3 <= pendingMidi.size(); i += 3) {
     auto* ev = reinterpret_cast<LV2_Atom_Event*>(midiBuffer.data() + sizeof(LV2_Atom) + seq->atom.size);
     ev->time.frames = 0;

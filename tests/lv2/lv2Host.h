@@ -98,6 +98,9 @@ class lv2Instance {
   int program();
 
   LV2_Handle handle() const { return lilv_instance_get_handle(instance); }
+  // One run of frames (up to the largest block) on the instance's own buffers, allocating nothing
+  // on the host's side: the real-time tests count what the plug-in does inside it.
+  void runOwnBuffers(int frames) { runBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data(), frames); }
 
  private:
   void runBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
@@ -112,4 +115,5 @@ class lv2Instance {
   float controls[lv2Ports::kControlCount] = {};
   std::vector<std::uint8_t> midiBuffer;
   std::vector<std::uint8_t> pendingMidi;  // three bytes an event
+  LV2_URID sequenceType = 0, midiType = 0;
 };
