@@ -237,3 +237,50 @@ bool lv2Instance::loadPreset(int program) {
   lilv_state_free(preset_state);
   return true;
 }
+
+namespace {
+constexpr const char* kSessionUri = "urn:x-test:session";
+}  // namespace
+
+std::string lv2Instance::saveSession() {
+  struct context {
+    lv2Instance* self;
+    LV2_URID floatType;
+  } ctx{this, world.urids().map(LV2_ATOM__Float)};
+  LilvState* saved = lilv_state_new_from_instance(
+      world.plugin(), instance, world.urids().mapFeature(), nullptr, nullptr, nullptr, nullptr,
+      [](const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void* {
+        auto* c = static_cast<context*>(user);
+        for (int i = 0; i < lv2Ports::kControlCount; ++i)
+          if (std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0) {
+            *size = sizeof(float);
+            *type = c->floatType;
+            return &c->self->controls[i];
+          }
+        return nullptr;
+      },
+      &ctx, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, world.features());
+  if (!saved) return {};
+  char* text = lilv_state_to_string(world.world(), world.urids().mapFeature(), world.urids().unmapFeature(),
+                                    saved, kSessionUri, nullptr);
+  std::string turtle = text ? text : "";
+  lilv_free(text);
+  lilv_state_free(saved);
+  return turtle;
+}
+
+bool lv2Instance::restoreSession(const std::string& turtle) {
+  LilvState* session = lilv_state_new_from_string(world.world(), world.urids().mapFeature(), turtle.c_str());
+  if (!session) return false;
+  lilv_state_restore(
+      session, instance,
+      [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+        auto* self = static_cast<lv2Instance*>(user);
+        for (int i = 0; i < lv2Ports::kControlCount; ++i)
+          if (size == sizeof(float) && std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0)
+            self->controls[i] = *static_cast<const float*>(value);
+      },
+      this, 0, world.features());
+  lilv_state_free(session);
+  return true;
+}

@@ -92,6 +92,10 @@ class lv2Instance {
   void deactivate();
 
   lv2State save();
+  // The state as a host stores it in a session: lilv's Turtle of the state and the control ports.
+  std::string saveSession();
+  // Restores such a session through lilv, ports included. False when lilv cannot read it.
+  bool restoreSession(const std::string& turtle);
   LV2_State_Status restore(const lv2State& state);
   // The bank chunk the plug-in saves.
   std::vector<std::uint8_t> bank() { return save()[lv2Ports::kStateBankUri].bytes; }

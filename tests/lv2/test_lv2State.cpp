@@ -71,6 +71,32 @@ TEST(lv2State, ARestoredInstanceSavesTheSameBytesAndPlaysLikeTheVst2Binary) {
   EXPECT_EQ(second.save(), saved) << "playing changed nothing";
 }
 
+// The way hosts keep it: lilv writes the state and the ports as Turtle, and reads them back.
+TEST(lv2State, ASessionSavedAsTurtleComesBackWithTheSameBytesAndAudio) {
+  lv2World world;
+  lv2Instance first(world, 44100);
+  moveAway(first);
+  lv2State learned = first.save();
+  learned[lv2Ports::kStateBankUri].bytes[3 * kProgramRecordBytes + kRecordControllersOffset + 2] = 7;
+  ASSERT_EQ(first.restore(learned), LV2_STATE_SUCCESS);
+  const std::string session = first.saveSession();
+  ASSERT_NE(session.find(lv2Ports::kStateBankUri), std::string::npos) << session;
+
+  lv2Instance second(world, 44100), third(world, 44100);
+  ASSERT_TRUE(second.restoreSession(session));
+  ASSERT_TRUE(third.restoreSession(session));
+  EXPECT_EQ(second.save(), first.save());
+  EXPECT_EQ(second.saveSession(), session);
+  const auto input = lv2TestSignal(44100);
+  EXPECT_EQ(differingSamples(second.process(input, kBlocks), third.process(input, kBlocks)), 0u);
+  vstSetup setup;
+  setup.program = 3;
+  setup.bank = first.bank();
+  lv2Instance fourth(world, 44100);
+  ASSERT_TRUE(fourth.restoreSession(session));
+  EXPECT_EQ(differingSamples(fourth.process(input, kBlocks), vstRender(setup, input, kBlocks)), 0u);
+}
+
 TEST(lv2State, APresetStateMakesItsProgramCurrentAndKeepsTheBank) {
   lv2World world;
   lv2Instance lv2(world, 44100);
