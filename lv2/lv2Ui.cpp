@@ -7,8 +7,11 @@
 // as port writes framed by the touch extension, and the host's port events move the controls at
 // the next idle. Everything here runs on the host's UI thread.
 #include <lv2/core/lv2.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +29,19 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri) {
   for (int i = 0; features && features[i]; ++i)
     if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
   return nullptr;
+}
+
+// The host's UI scale factor (ui:scaleFactor among its options), or 0 if it gives none.
+float hostScaleFactor(const LV2_Feature* const* features) {
+  const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+  const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+  if (!map || !map->map || !options) return 0.0f;
+  const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+  const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+  for (const LV2_Options_Option* o = options; o->key || o->value; ++o)
+    if (o->key == scaleFactor && o->type == atomFloat && o->size == sizeof(float) && o->value)
+      return *static_cast<const float*>(o->value);
+  return 0.0f;
 }
 
 class lv2Ui : public lv2EditSink {
@@ -82,6 +98,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   if (!editor || editor->isOpened()) return nullptr;
   ui->editor = editor;
+  // A host's scale factor picks the panel's size like a VST 2 host's editor-scale request.
+  if (const float factor = hostScaleFactor(features)) editor->setHostScale(factor);
   if (ui->instance) ui->instance->attachEditSink(ui.get());
   if (!ui->editor->open(parent) || !ui->editor->getFrame() || !ui->editor->getFrame()->getPlatformWindow()) {
     if (ui->instance) ui->instance->attachEditSink(nullptr);

@@ -129,7 +129,9 @@ std::string pluginTtl(tinecho& effect) {
   // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.
   t << "<" << lv2Ports::kUiUri << ">\n  a ui:X11UI ;\n  ui:binary <" << lv2Ports::kBinaryName << "> ;\n"
     << "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-    << "  lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+    << "  lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ,\n"
+    << "    <http://lv2plug.in/ns/ext/options#options> , urid:map ;\n"
+    << "  <http://lv2plug.in/ns/ext/options#supportedOption> ui:scaleFactor ;\n"
     << "  lv2:extensionData ui:idleInterface .\n";
   return t.str();
 }

@@ -3,7 +3,9 @@
 // moves the slider at the next idle, opening and closing a hundred times leaves nothing behind, and
 // with instance access the learn gesture reaches the running effect.
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <suil/suil.h>
 
@@ -77,10 +79,23 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 
   bool withInstanceAccess() const { return GetParam(); }
 
-  void openUi() {
+  // scaleFactor: the ui:scaleFactor option the host gives, none for 0.
+  void openUi(float scaleFactor = 0.0f) {
     parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
     instanceFeature = {LV2_INSTANCE_ACCESS_URI, dsp.handle()};
-    std::vector<const LV2_Feature*> features = {&parentFeature, world.features()[0]};
+    resize = {this, [](LV2UI_Feature_Handle h, int width, int height) {
+                auto* self = static_cast<lv2UiTest*>(h);
+                self->resized = {width, height};
+                return 0;
+              }};
+    resizeFeature = {LV2_UI__resize, &resize};
+    scale = scaleFactor;
+    options[0] = {LV2_OPTIONS_INSTANCE, 0, world.urids().map(LV2_UI__scaleFactor), sizeof(float),
+                  world.urids().map(LV2_ATOM__Float), &scale};
+    options[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+    optionsFeature = {LV2_OPTIONS__options, options};
+    std::vector<const LV2_Feature*> features = {&parentFeature, world.features()[0], &resizeFeature};
+    if (scaleFactor > 0.0f) features.push_back(&optionsFeature);
     if (withInstanceAccess()) features.push_back(&instanceFeature);
     features.push_back(nullptr);
     const std::string binary = std::string(BH_LV2_BUNDLE) + "/" + lv2Ports::kBinaryName;
@@ -166,7 +181,11 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
   SuilHost* host = nullptr;
   SuilInstance* ui = nullptr;
   const LV2UI_Idle_Interface* idle = nullptr;
-  LV2_Feature parentFeature{}, instanceFeature{};
+  LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{}, optionsFeature{};
+  LV2UI_Resize resize{};
+  LV2_Options_Option options[2] = {};
+  float scale = 0.0f;
+  std::pair<int, int> resized{0, 0};
   Window parent = 0, editor = 0;
   std::vector<hostEvent> events;
 };
@@ -235,6 +254,23 @@ TEST_P(lv2UiTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   ASSERT_TRUE(XQueryTree(display, parent, &root, &up, &children, &n));
   if (children) XFree(children);
   EXPECT_EQ(n, 0u) << "a UI's window outlived its close";
+}
+
+// A host's ui:scaleFactor picks the panel's size, and the UI asks the host for that size.
+TEST_P(lv2UiTest, TheHostsScaleFactorSizesThePanel) {
+  struct scaleCase {
+    float factor;
+    int width, height;
+  };
+  for (const scaleCase c : {scaleCase{0.0f, 500, 402}, scaleCase{1.5f, 750, 603}, scaleCase{2.0f, 1000, 804}}) {
+    openUi(c.factor);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
+    EXPECT_EQ(a.width, c.width) << "scale " << c.factor;
+    EXPECT_EQ(a.height, c.height) << "scale " << c.factor;
+    EXPECT_EQ(resized, std::make_pair(c.width, c.height)) << "scale " << c.factor;
+    closeUi();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiTest, ::testing::Values(false, true),
