@@ -144,13 +144,15 @@ void lv2Instance::runBlock(const float* inL, const float* inR, float* outL, floa
   seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
 }
 
-std::vector<float> lv2Instance::process(const std::vector<float>& stereoIn, const std::vector<int>& blocks) {
+std::vector<float> lv2Instance::process(const std::vector<float>& stereoIn, const std::vector<int>& blocks,
+                                        const std::function<void(std::size_t)>& beforeBlock) {
   const std::size_t frames = stereoIn.size() / 2;
   std::vector<float> result(stereoIn.size(), 0.0f);
   if (frames == 0) runBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data(), 0);
   for (std::size_t pos = 0, b = 0; pos < frames; ++b) {
     const int block = std::max(1, std::min(blocks[b % blocks.size()], maxBlock));
     const int n = static_cast<int>(std::min<std::size_t>(block, frames - pos));
+    if (beforeBlock) beforeBlock(b);
     for (int i = 0; i < n; ++i) {
       in[0][i] = stereoIn[2 * (pos + i)];
       in[1][i] = stereoIn[2 * (pos + i) + 1];
@@ -225,15 +227,7 @@ bool lv2Instance::loadPreset(int program) {
   LilvState* preset_state = lilv_state_new_from_world(world.world(), world.urids().mapFeature(), preset);
   lilv_node_free(preset);
   if (!preset_state) return false;
-  lilv_state_restore(
-      preset_state, instance,
-      [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
-        auto* self = static_cast<lv2Instance*>(user);
-        for (int i = 0; i < lv2Ports::kControlCount; ++i)
-          if (size == sizeof(float) && std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0)
-            self->controls[i] = *static_cast<const float*>(value);
-      },
-      this, 0, world.features());
+  restoreThroughLilv(preset_state);
   lilv_state_free(preset_state);
   return true;
 }
@@ -272,8 +266,14 @@ std::string lv2Instance::saveSession() {
 bool lv2Instance::restoreSession(const std::string& turtle) {
   LilvState* session = lilv_state_new_from_string(world.world(), world.urids().mapFeature(), turtle.c_str());
   if (!session) return false;
+  restoreThroughLilv(session);
+  lilv_state_free(session);
+  return true;
+}
+
+void lv2Instance::restoreThroughLilv(const LilvState* state) {
   lilv_state_restore(
-      session, instance,
+      state, instance,
       [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
         auto* self = static_cast<lv2Instance*>(user);
         for (int i = 0; i < lv2Ports::kControlCount; ++i)
@@ -281,6 +281,4 @@ bool lv2Instance::restoreSession(const std::string& turtle) {
             self->controls[i] = *static_cast<const float*>(value);
       },
       this, 0, world.features());
-  lilv_state_free(session);
-  return true;
 }

@@ -9,6 +9,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,7 +85,9 @@ class lv2Instance {
   // Runs interleaved stereo input through the plug-in in blocks of the given sizes, cycled (the
   // last shorter); answers interleaved stereo output (the right channel 0 when it is unconnected).
   // Empty input is one run of 0 frames.
-  std::vector<float> process(const std::vector<float>& stereoIn, const std::vector<int>& blocks);
+  // beforeBlock(b), when given, runs before block b (port changes, MIDI, a deactivate/activate).
+  std::vector<float> process(const std::vector<float>& stereoIn, const std::vector<int>& blocks,
+                             const std::function<void(std::size_t)>& beforeBlock = {});
   // Loads factory preset `program` the way a host applies a preset: lilv sets the ports and
   // restores the preset's state. False when lilv finds no such preset.
   bool loadPreset(int program);
@@ -108,6 +111,8 @@ class lv2Instance {
 
  private:
   void runBlock(const float* inL, const float* inR, float* outL, float* outR, int frames);
+  // Restores a state lilv made (a preset, a session): the plug-in's state and the ports it holds.
+  void restoreThroughLilv(const LilvState* state);
 
   lv2World& world;
   LilvInstance* instance = nullptr;

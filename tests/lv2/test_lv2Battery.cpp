@@ -63,16 +63,11 @@ TEST(lv2BatteryLifecycle, DeactivateActivateStormLeavesTheEchoUntouched) {
   lv2World world;
   lv2Instance stormed(world, 44100), steady(world, 44100);
   const auto input = lv2TestSignal(44100, 0.5);
-  std::vector<float> a, b;
-  for (std::size_t pos = 0; pos < input.size(); pos += 2 * 64) {
-    const std::vector<float> part(input.begin() + pos, input.begin() + std::min(input.size(), pos + 2 * 64));
+  const auto got = stormed.process(input, {64}, [&](std::size_t) {
     stormed.deactivate();
     stormed.activate();
-    const auto x = stormed.process(part, {64}), y = steady.process(part, {64});
-    a.insert(a.end(), x.begin(), x.end());
-    b.insert(b.end(), y.begin(), y.end());
-  }
-  EXPECT_EQ(differingSamples(a, b), 0u);
+  });
+  EXPECT_EQ(differingSamples(got, steady.process(input, {64})), 0u);
 }
 
 TEST(lv2BatteryLifecycle, StateBeforeAnyRunAndRestoreBeforeActivate) {
@@ -146,15 +141,8 @@ TEST(lv2BatteryBlocks, ZeroFrameRunsWriteNothingAndChangeNothing) {
   lv2World world;
   lv2Instance lv2(world, 44100), steady(world, 44100);
   const auto input = lv2TestSignal(44100, 0.2);
-  std::vector<float> a, b;
-  for (std::size_t pos = 0; pos < input.size(); pos += 2 * 100) {
-    const std::vector<float> part(input.begin() + pos, input.begin() + std::min(input.size(), pos + 2 * 100));
-    lv2.process({}, {1});  // no input: one run of 0 frames
-    const auto x = lv2.process(part, {100}), y = steady.process(part, {100});
-    a.insert(a.end(), x.begin(), x.end());
-    b.insert(b.end(), y.begin(), y.end());
-  }
-  EXPECT_EQ(differingSamples(a, b), 0u);
+  const auto got = lv2.process(input, {100}, [&](std::size_t) { lv2.runOwnBuffers(0); });
+  EXPECT_EQ(differingSamples(got, steady.process(input, {100})), 0u);
 }
 
 // ---- Bad input samples ---------------------------------------------------------------------------

@@ -73,17 +73,10 @@ TEST(lv2Midi, ALearnedControllerDrivesLikeTheVst2Binary) {
                               {9, 0xBF, 7, 64}, {9, 0xB0, 7, 100}, {12, 0xE0, 7, 5}};
   const std::vector<int> blocks = {211, 64, 1};
   const auto input = lv2TestSignal(48000);
-  std::vector<float> got;
-  std::size_t block = 0;
-  for (std::size_t pos = 0; pos < input.size() / 2; ++block) {
+  const auto got = lv2.process(input, blocks, [&](std::size_t b) {
     for (const message& m : messages)
-      if (m.block == block) lv2.queueMidi(m.status, m.data1, m.data2);
-    const std::size_t n = std::min<std::size_t>(blocks[block % blocks.size()], input.size() / 2 - pos);
-    const std::vector<float> part(input.begin() + 2 * pos, input.begin() + 2 * (pos + n));
-    const auto out = lv2.process(part, {static_cast<int>(n)});
-    got.insert(got.end(), out.begin(), out.end());
-    pos += n;
-  }
+      if (m.block == b) lv2.queueMidi(m.status, m.data1, m.data2);
+  });
 
   vstSetup setup;
   setup.rate = 48000;

@@ -79,18 +79,10 @@ TEST(lv2Controls, PortChangesActAtTheNextBlockLikeSetParameter) {
   lv2World world;
   lv2Instance lv2(world, 44100);
   ASSERT_TRUE(lv2.valid());
-  std::vector<float> got;
-  // Block by block, so each change lands before its block.
-  std::size_t block = 0;
-  for (std::size_t pos = 0; pos < input.size() / 2; ++block) {
+  const auto got = lv2.process(input, blocks, [&](std::size_t b) {
     for (const change& ch : changes)
-      if (ch.block == block) lv2.setControl(ch.param, ch.port);
-    const std::size_t n = std::min<std::size_t>(blocks[block % blocks.size()], input.size() / 2 - pos);
-    const std::vector<float> part(input.begin() + 2 * pos, input.begin() + 2 * (pos + n));
-    const auto out = lv2.process(part, {static_cast<int>(n)});
-    got.insert(got.end(), out.begin(), out.end());
-    pos += n;
-  }
+      if (ch.block == b) lv2.setControl(ch.param, ch.port);
+  });
   const auto want = vstRender(vstSetup{}, input, blocks, [&](std::size_t b, Plugin& plugin) {
     for (const change& ch : changes)
       if (ch.block == b) plugin.setParameter(ch.param, lv2Ports::portToNormalised(ch.param, ch.port));
