@@ -76,7 +76,7 @@ std::string pluginTtl(tinecho& effect) {
   char vendor[kLongNameBytes + 1];
   effect.getVendorString(vendor);
   const int version = tinecho::kVendorVersion;
-  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin ;\n"
+  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
     << "  doap:name " << quoted(name) << " ;\n"
     << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
     << "  lv2:minorVersion " << version / 1000 << " ;\n  lv2:microVersion " << version % 1000 << " ;\n"
@@ -126,6 +126,12 @@ std::string pluginTtl(tinecho& effect) {
     t << "\n";
   }
   t << "  ] .\n\n";
+  // The state's properties, as the state and preset files use them.
+  const char* const properties[][2] = {{lv2Ports::kStateBankUri, "program bank"},
+                                       {lv2Ports::kStateProgramUri, "current program"},
+                                       {lv2Ports::kStateVersionUri, "plug-in version"}};
+  for (const auto& property : properties)
+    t << "<" << property[0] << ">\n  a rdf:Property ;\n  rdfs:label " << quoted(property[1]) << " .\n\n";
   // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.
   t << "<" << lv2Ports::kUiUri << ">\n  a ui:X11UI ;\n  ui:binary <" << lv2Ports::kBinaryName << "> ;\n"
     << "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"

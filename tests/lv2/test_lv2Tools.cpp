@@ -1,5 +1,5 @@
 // lilv's command-line tools on the built bundle: lv2ls finds it, lv2info shows what the Turtle
-// promises, and lv2apply renders each factory preset to the same bits as the render tool does
+// promises, lv2_validate finds it well-formed against the specifications, and lv2apply renders each factory preset to the same bits as the render tool does
 // with the same program through the VST 2 binary.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -86,6 +86,14 @@ TEST_F(lv2Tools, Lv2infoShowsPortsRangesEnumerationsAndPresets) {
       "state#interface",
   };
   for (const char* text : expected) EXPECT_NE(info.find(text), std::string::npos) << text << "\n" << info;
+}
+
+// The bundle's Turtle against the LV2 specifications Debian installs.
+TEST_F(lv2Tools, Lv2validateFindsNoErrors) {
+  const std::string bundle = BH_LV2_BUNDLE;
+  const std::string out = run("lv2_validate " + bundle + "/manifest.ttl " + bundle + "/" + lv2Ports::kPluginTtlName +
+                              " " + bundle + "/" + lv2Ports::kPresetsTtlName);
+  EXPECT_NE(out.find("Found 0 errors"), std::string::npos) << out;
 }
 
 // The preset's port values on lv2apply's command line (this lv2apply takes no preset), against
