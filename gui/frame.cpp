@@ -250,8 +250,9 @@ void CFrame::releaseMouseTarget() {
 CMouseEventResult CFrame::onMouseDown(const CPoint& where, std::int32_t buttons) {
   HeldView self(this);
   lastMouse = where;
-  // A press while another is followed (a second button) starts over.
-  releaseMouseTarget();
+  // One gesture at a time: a second button pressed while a press is followed is ignored, so that
+  // every begin of an edit meets its end and a switch toggles once per gesture.
+  if (mouseTarget) return kMouseEventNotHandled;
   CView* target = modalView ? modalView : viewAt(where);
   if (!target) return kMouseEventNotHandled;
   HeldView hold(target);
@@ -264,6 +265,7 @@ CMouseEventResult CFrame::onMouseDown(const CPoint& where, std::int32_t buttons)
   if (result == kMouseEventHandled && (target == modalView || isChild(target))) {
     target->remember();
     mouseTarget = target;
+    gestureButtons = buttons & kMouseButtons;
   }
   return result;
 }
@@ -273,13 +275,18 @@ CMouseEventResult CFrame::onMouseMoved(const CPoint& where, std::int32_t buttons
   lastMouse = where;
   if (!mouseTarget) return kMouseEventNotHandled;
   HeldView hold(mouseTarget);
-  return mouseTarget->onMouseMoved(where, buttons);
+  // The gesture sees only its own button: another one held meanwhile changes nothing.
+  const std::int32_t own = gestureButtons ? (buttons & ~kMouseButtons) | (buttons & gestureButtons) : buttons;
+  return mouseTarget->onMouseMoved(where, own);
 }
 
 CMouseEventResult CFrame::onMouseUp(const CPoint& where, std::int32_t buttons) {
   HeldView self(this);
   lastMouse = where;
   if (!mouseTarget) return kMouseEventNotHandled;
+  // The release of a button that did not start the gesture: it goes on.
+  const std::int32_t released = buttons & kMouseButtons;
+  if (released && gestureButtons && !(released & gestureButtons)) return kMouseEventNotHandled;
   CView* target = mouseTarget;
   mouseTarget = nullptr;
   const CMouseEventResult result = target->onMouseUp(where, buttons);

@@ -67,7 +67,9 @@ class CFrame : public CView {
   // Mouse in frame pixels. A press goes to the modal view if there is one, else to the topmost
   // visible view under the pointer. For a control with a listener and a bit of kModifierClickMask
   // set, controlModifierClicked is asked first; non-zero consumes the press. When the view answers
-  // kMouseEventHandled its moves and release follow, else nothing does.
+  // kMouseEventHandled its moves and release follow, else nothing does. One press is followed at a
+  // time: presses while it is held are ignored, its moves carry no other button, and only the
+  // release of its own button (or one that names no button) ends it (see PlatformEvents).
   CMouseEventResult onMouseDown(const CPoint& where, std::int32_t buttons) override;
   CMouseEventResult onMouseMoved(const CPoint& where, std::int32_t buttons) override;
   CMouseEventResult onMouseUp(const CPoint& where, std::int32_t buttons) override;
@@ -109,6 +111,7 @@ class CFrame : public CView {
   std::vector<CView*> views;
   CView* modalView = nullptr;
   CView* mouseTarget = nullptr;  // holds a reference while a press is followed
+  std::int32_t gestureButtons = 0;  // the button of the press that mouseTarget follows
   CView* focusView = nullptr;
   CPoint lastMouse;
   bool painting = false;  // a repaint asked for while painting waits for the next idle

@@ -25,8 +25,15 @@ enum MouseFlags : std::int32_t {
   kDoubleClick = 1 << 10,
 };
 
+// The three mouse buttons' flags.
+constexpr std::int32_t kMouseButtons = kLButton | kMButton | kRButton;
+
 // What a back end reports; the frame implements it. All calls come on the GUI thread, from inside
-// PlatformWindow::pumpEvents or from the platform's own message dispatch.
+// PlatformWindow::pumpEvents or from the platform's own message dispatch. A press and a release
+// name the one button that went down or up (with the modifiers, and kDoubleClick for a press), not
+// the other buttons held, so that the frame can tell which release ends which press; a release
+// that names no button (the window lost the mouse) ends whatever press is followed. Moves name
+// every button held.
 class PlatformEvents {
  public:
   virtual ~PlatformEvents() = default;

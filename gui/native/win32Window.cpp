@@ -79,6 +79,9 @@ std::int32_t mouseFlags(WPARAM keys) {
   return flags;
 }
 
+// A press or release names its own button only: wParam also holds the other buttons held.
+std::int32_t modifierFlags(WPARAM keys) { return mouseFlags(keys) & ~kMouseButtons; }
+
 std::int32_t buttonOfMessage(UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return kLButton;
@@ -209,18 +212,20 @@ class Win32Window final : public PlatformWindow {
       case WM_LBUTTONDBLCLK: case WM_MBUTTONDBLCLK: case WM_RBUTTONDBLCLK: {
         const bool doubleClick = message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK ||
                                  message == WM_RBUTTONDBLCLK;
-        pressFlags_ = mouseFlags(wParam) | buttonOfMessage(message) | (doubleClick ? kDoubleClick : 0);
+        pressFlags_ = modifierFlags(wParam) | buttonOfMessage(message) | (doubleClick ? kDoubleClick : 0);
         lastX_ = GET_X_LPARAM(lParam);
         lastY_ = GET_Y_LPARAM(lParam);
+        // A second button adds to the press we follow: taking the capture again would tell us we
+        // lost it (Wine does), which ends that press.
+        if (GetCapture() != hwnd_) SetCapture(hwnd_);
         pressed_ = true;
-        SetCapture(hwnd_);
         events_.onMouseDown(lastX_, lastY_, pressFlags_);
         return 0;
       }
       case WM_LBUTTONUP: case WM_MBUTTONUP: case WM_RBUTTONUP: {
         const int x = GET_X_LPARAM(lParam);
         const int y = GET_Y_LPARAM(lParam);
-        const std::int32_t flags = mouseFlags(wParam) | buttonOfMessage(message);
+        const std::int32_t flags = modifierFlags(wParam) | buttonOfMessage(message);
         if (!(wParam & kAnyButton)) {
           pressed_ = false;  // before ReleaseCapture, whose WM_CAPTURECHANGED must not end it again
           if (GetCapture() == hwnd_) ReleaseCapture();
@@ -234,10 +239,11 @@ class Win32Window final : public PlatformWindow {
         events_.onMouseMoved(lastX_, lastY_, mouseFlags(wParam));
         return 0;
       case WM_CAPTURECHANGED:
-        // Someone took the mouse in mid-press: end the gesture where it last was.
+        // Someone took the mouse in mid-press: end the gesture where it last was. The release
+        // names no button: the buttons still count as held, but the press they made is over.
         if (pressed_) {
           pressed_ = false;
-          events_.onMouseUp(lastX_, lastY_, pressFlags_ & ~kDoubleClick);
+          events_.onMouseUp(lastX_, lastY_, pressFlags_ & ~(kDoubleClick | kMouseButtons));
         }
         return 0;
       case WM_MOUSEWHEEL: {

@@ -122,6 +122,9 @@ std::int32_t mouseFlagsFromState(unsigned int state) {
   return flags;
 }
 
+// A press or release names its own button only: the state also holds the buttons held before it.
+std::int32_t modifierFlagsFromState(unsigned int state) { return mouseFlagsFromState(state) & ~kMouseButtons; }
+
 std::int32_t mouseFlagOfButton(unsigned int button) {
   switch (button) {
     case Button1: return kLButton;
@@ -332,7 +335,7 @@ class X11Window final : public PlatformWindow {
       case ButtonRelease: {
         const XButtonEvent& e = event.xbutton;
         const std::int32_t button = mouseFlagOfButton(e.button);
-        if (button) events_.onMouseUp(e.x, e.y, mouseFlagsFromState(e.state) | button);
+        if (button) events_.onMouseUp(e.x, e.y, modifierFlagsFromState(e.state) | button);
         break;
       }
       case MotionNotify: {
@@ -373,7 +376,7 @@ class X11Window final : public PlatformWindow {
     }
     const std::int32_t button = mouseFlagOfButton(e.button);
     if (!button) return;
-    std::int32_t flags = mouseFlagsFromState(e.state) | button;
+    std::int32_t flags = modifierFlagsFromState(e.state) | button;
     // Server times are 32-bit milliseconds that wrap; the unsigned difference survives the wrap.
     const unsigned long sinceLast = (e.time - lastPressTime_) & 0xFFFFFFFFul;
     if (e.button == lastPressButton_ && sinceLast <= kDoubleClickMs &&

@@ -9,6 +9,7 @@
 
 #include "support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
+#include "tests/editor/mouseChords.h"
 #include "tests/editor/realWindowDrag.h"
 #include "tests/support/win32ReadBack.h"
 
@@ -169,6 +170,38 @@ TEST_F(EditorWin32Test, ArrowKeysInTheWindowStepTheSliderThatWasPressed) {
       << plugin->getParameter(kDelayTag);
   // 0.6 * 5635 = 3381: frame 21.
   EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 21; })) << "shown: " << delayFrameOnScreen();
+}
+
+// The chord table of mouseChords.h as the system posts it: each button's own down and up message,
+// wParam holding every button down after the change.
+class win32Chords : public chordDriver {
+ public:
+  win32Chords(std::function<void(UINT, WPARAM, int, int)> post, std::function<void()> settle)
+      : post(std::move(post)), pump(std::move(settle)) {}
+  void press(std::int32_t button, int x, int y, std::int32_t held) override {
+    post(button == kLButton ? WM_LBUTTONDOWN : button == kMButton ? WM_MBUTTONDOWN : WM_RBUTTONDOWN,
+         keysOf(held | button), x, y);
+  }
+  void move(int x, int y, std::int32_t held) override { post(WM_MOUSEMOVE, keysOf(held), x, y); }
+  void release(std::int32_t button, int x, int y, std::int32_t held) override {
+    post(button == kLButton ? WM_LBUTTONUP : button == kMButton ? WM_MBUTTONUP : WM_RBUTTONUP, keysOf(held), x, y);
+  }
+  void settle() override { pump(); }
+
+ private:
+  static WPARAM keysOf(std::int32_t buttons) {
+    return ((buttons & kLButton) ? MK_LBUTTON : 0) | ((buttons & kMButton) ? MK_MBUTTON : 0) |
+           ((buttons & kRButton) ? MK_RBUTTON : 0);
+  }
+  std::function<void(UINT, WPARAM, int, int)> post;
+  std::function<void()> pump;
+};
+
+TEST_F(EditorWin32Test, ASecondButtonDuringAGestureKeepsBeginAndEndBalanced) {
+  openEditor();
+  win32Chords driver([&](UINT message, WPARAM keys, int x, int y) { post(message, keys, x, y); },
+                     [&] { pumpFor(2); });
+  playChordsOnEveryControl(*plugin, host, driver);
 }
 
 TEST_F(EditorWin32Test, OpenAndCloseManyTimesInTheSameParent) {

@@ -1,4 +1,5 @@
 // The built plug-in's editor in a real X11 window under Xvfb, driven as a DAW and a user would.
+#include "tests/editor/mouseChords.h"
 #include "tests/editor/realWindowDrag.h"
 #include "tests/editor/x11EditorFixture.h"
 
@@ -47,6 +48,44 @@ TEST_F(EditorX11Test, ArrowKeysInTheWindowStepTheSliderThatWasDragged) {
       << plugin->getParameter(kDelayTag);
   // 0.6 * 5635 = 3381: frame 21.
   EXPECT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 21; })) << "shown: " << delayFrameOnScreen();
+}
+
+// The chord table of mouseChords.h through the X server: XTest buttons 1 (left), 2 (middle) and 3
+// (right) over the editor's window.
+class x11Chords : public chordDriver {
+ public:
+  using pointerMove = std::function<void(int, int)>;
+  using buttonEvent = std::function<void(unsigned int, bool)>;
+  using pump = std::function<void()>;
+  x11Chords(pointerMove move, buttonEvent button, pump settle)
+      : moveTo(std::move(move)), fake(std::move(button)), idleAWhile(std::move(settle)) {}
+  void press(std::int32_t button, int x, int y, std::int32_t) override {
+    moveTo(x, y);
+    fake(xButtonOf(button), true);
+  }
+  void move(int x, int y, std::int32_t) override { moveTo(x, y); }
+  void release(std::int32_t button, int x, int y, std::int32_t) override {
+    moveTo(x, y);
+    fake(xButtonOf(button), false);
+  }
+  void settle() override { idleAWhile(); }
+
+ private:
+  static unsigned int xButtonOf(std::int32_t button) {
+    return button == kLButton ? Button1 : button == kMButton ? Button2 : Button3;
+  }
+  pointerMove moveTo;
+  buttonEvent fake;
+  pump idleAWhile;
+};
+
+TEST_F(EditorX11Test, ASecondButtonDuringAGestureKeepsBeginAndEndBalanced) {
+  openEditor();
+  x11Chords driver([&](int x, int y) { movePointer(x, y); },
+                   [&](unsigned int b, bool down) { xtestButton(display_, b, down); },
+                   // Long enough for the server's events to reach the editor's own connection.
+                   [&] { waitUntil([] { return false; }, 15); });
+  playChordsOnEveryControl(*plugin, host, driver);
 }
 
 TEST_F(EditorX11Test, OpenAndCloseManyTimesInTheSameParent) {

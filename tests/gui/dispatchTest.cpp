@@ -51,12 +51,12 @@ TEST_F(DispatchTest, PressOutsideEveryViewIsNotHandled) {
 
 TEST_F(DispatchTest, InvisibleAndMouseDisabledViewsLetThePressThrough) {
   upper->setVisible(false);
-  window().mouseDown(70, 20, kLButton);
-  EXPECT_EQ(lower->calls, Calls{"down 70,20"});
+  window().click(70, 20, kLButton);
+  EXPECT_EQ(lower->calls, (Calls{"down 70,20", "up"}));
   upper->setVisible(true);
   upper->setMouseEnabled(false);
-  window().mouseDown(71, 20, kLButton);
-  EXPECT_EQ(lower->calls, (Calls{"down 70,20", "down 71,20"}));
+  window().click(71, 20, kLButton);
+  EXPECT_EQ(lower->calls, (Calls{"down 70,20", "up", "down 71,20", "up"}));
   EXPECT_TRUE(upper->calls.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/platformWindow.h"
@@ -257,6 +258,29 @@ TEST_F(Win32WindowTest, PressesArriveWithTheirButtonModifiersAndPosition) {
   }
 }
 
+// With two buttons down, each press and release names its own button, so the frame can tell which
+// release ends which press; the capture stays ours until the last button is up.
+TEST_F(Win32WindowTest, ChordPressesAndReleasesNameOnlyTheirOwnButton) {
+  ASSERT_TRUE(post(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 30, 40, EventKind::MouseDown));
+  ASSERT_TRUE(post(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_SHIFT, 30, 40, EventKind::MouseDown));
+  ASSERT_TRUE(post(WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, 35, 45, EventKind::MouseMoved));
+  ASSERT_TRUE(post(WM_LBUTTONUP, MK_RBUTTON, 35, 45, EventKind::MouseUp));
+  EXPECT_EQ(GetCapture(), child_) << "the right button is still down";
+  ASSERT_TRUE(post(WM_RBUTTONUP, 0, 35, 45, EventKind::MouseUp));
+  EXPECT_NE(GetCapture(), child_);
+  std::vector<std::pair<EventKind, std::int32_t>> seen;
+  for (const RecordedEvent& e : events_.events)
+    if (e.kind != EventKind::Exposed) seen.emplace_back(e.kind, e.buttons);
+  const std::vector<std::pair<EventKind, std::int32_t>> expected{
+      {EventKind::MouseDown, kLButton | kShift},
+      {EventKind::MouseDown, kRButton | kShift},
+      {EventKind::MouseMoved, kLButton | kRButton},
+      {EventKind::MouseUp, kLButton},
+      {EventKind::MouseUp, kRButton},
+  };
+  EXPECT_EQ(seen, expected) << "no release may come from losing the capture in between";
+}
+
 TEST_F(Win32WindowTest, DoubleClickMessagesArriveAsPressesWithTheDoubleClickFlag) {
   struct Case {
     const char* name;
@@ -305,7 +329,8 @@ TEST_F(Win32WindowTest, LosingTheCaptureMidPressEndsThePress) {
   const RecordedEvent& up = events_.last(EventKind::MouseUp);
   EXPECT_EQ(up.x, 80);
   EXPECT_EQ(up.y, 90);
-  EXPECT_EQ(up.buttons, kLButton | kShift);
+  // It names no button: the button is still down, but the press it made is over.
+  EXPECT_EQ(up.buttons, kShift);
   ReleaseCapture();
   pumpFor(20);
   EXPECT_EQ(events_.count(EventKind::MouseUp), 1);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gui/platformWindow.h"
@@ -238,6 +239,30 @@ TEST_F(X11WindowTest, ClicksArriveWithTheirButtonModifierAndPosition) {
     EXPECT_EQ(up.buttons, c.flags);
     EXPECT_EQ(events_.count(EventKind::MouseDown), 1);
   }
+}
+
+// With two buttons down, each press and release names its own button (the X state also holds the
+// buttons down before the event), so the frame can tell which release ends which press.
+TEST_F(X11WindowTest, ChordPressesAndReleasesNameOnlyTheirOwnButton) {
+  movePointer(30, 40);
+  button(Button1, true);
+  ASSERT_TRUE(waitForCount(EventKind::MouseDown, 1));
+  button(Button3, true);
+  ASSERT_TRUE(waitForCount(EventKind::MouseDown, 2));
+  button(Button1, false);
+  ASSERT_TRUE(waitForCount(EventKind::MouseUp, 1));
+  button(Button3, false);
+  ASSERT_TRUE(waitForCount(EventKind::MouseUp, 2));
+  std::vector<std::pair<EventKind, std::int32_t>> seen;
+  for (const RecordedEvent& e : events_.events)
+    if (e.kind == EventKind::MouseDown || e.kind == EventKind::MouseUp) seen.emplace_back(e.kind, e.buttons);
+  const std::vector<std::pair<EventKind, std::int32_t>> expected{
+      {EventKind::MouseDown, kLButton},
+      {EventKind::MouseDown, kRButton},
+      {EventKind::MouseUp, kLButton},
+      {EventKind::MouseUp, kRButton},
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(X11WindowTest, DragReportsMovesWithTheButtonHeldEvenOutsideTheWindow) {
