@@ -13,7 +13,7 @@
 
 #include "vst/aeffect.h"
 
-#define BH_OFFSCREEN_PROBE_VERSION 1
+#define BH_OFFSCREEN_PROBE_VERSION 2
 
 constexpr VstInt32 kBhOffscreenProbeRequest = fourCharId('B', 'h', 'O', 's');
 
@@ -28,9 +28,6 @@ typedef struct BhOffscreenProbe {
   void (*mouseUp)(void* context, int32_t x, int32_t y, int32_t buttons);
   /* One notch is 1.0, positive away from the user. */
   void (*wheel)(void* context, int32_t x, int32_t y, float distance, int32_t buttons);
-  /* Keys from the window: nonzero when a control used the key. */
-  int32_t (*keyDown)(void* context, VstKeyCode key);
-  int32_t (*keyUp)(void* context, VstKeyCode key);
   /* What the window shows (presented pixels), 0xAARRGGBB; 0 outside the window. */
   uint32_t (*pixel)(void* context, int32_t x, int32_t y);
   /* Copies the whole window, width * height pixels row by row, into buffer if it holds

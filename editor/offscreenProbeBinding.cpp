@@ -26,16 +26,6 @@ void probeWheel(void* context, int32_t x, int32_t y, float distance, int32_t but
   if (OffscreenWindow* surface = surfaceOf(context)) surface->wheel(x, y, distance, buttons);
 }
 
-int32_t probeKeyDown(void* context, VstKeyCode key) {
-  OffscreenWindow* surface = surfaceOf(context);
-  return surface && surface->keyDown(key) ? 1 : 0;
-}
-
-int32_t probeKeyUp(void* context, VstKeyCode key) {
-  OffscreenWindow* surface = surfaceOf(context);
-  return surface && surface->keyUp(key) ? 1 : 0;
-}
-
 uint32_t probePixel(void* context, int32_t x, int32_t y) {
   OffscreenWindow* surface = surfaceOf(context);
   return surface ? surface->pixel(x, y) : 0;
@@ -71,8 +61,6 @@ bool bindOffscreenProbe(BhOffscreenProbe& probe, CFrame* frame) {
   probe.mouseMoved = probeMouseMoved;
   probe.mouseUp = probeMouseUp;
   probe.wheel = probeWheel;
-  probe.keyDown = probeKeyDown;
-  probe.keyUp = probeKeyUp;
   probe.pixel = probePixel;
   probe.copyPixels = probeCopyPixels;
   probe.presentCount = probePresentCount;

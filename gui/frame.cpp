@@ -9,7 +9,7 @@
 #include "gui/controlListener.h"
 #include "gui/editorInterface.h"
 
-// Hands the window's input to the frame.
+// Hands the window's mouse input and exposures to the frame.
 class CFrame::WindowEvents : public PlatformEvents {
  public:
   explicit WindowEvents(CFrame& frame) : frame(frame) {}
@@ -21,8 +21,6 @@ class CFrame::WindowEvents : public PlatformEvents {
   void onWheel(int x, int y, float distance, std::int32_t buttons) override {
     frame.onWheel(CPoint(x, y), distance, buttons);
   }
-  bool onKeyDown(const VstKeyCode& key) override { return frame.onKeyDown(key); }
-  bool onKeyUp(const VstKeyCode& key) override { return frame.onKeyUp(key); }
   void onExpose(const PixelRect& rect) override {
     frame.expose(CRect(rect.left, rect.top, rect.right, rect.bottom));
   }

@@ -25,8 +25,6 @@ class OffscreenWindow : public PlatformWindow {
   void wheel(int x, int y, float distance, std::int32_t buttons = 0) {
     events.onWheel(x, y, distance, buttons);
   }
-  bool keyDown(const VstKeyCode& key) { return events.onKeyDown(key); }
-  bool keyUp(const VstKeyCode& key) { return events.onKeyUp(key); }
   void expose(const PixelRect& rect) { events.onExpose(rect); }
 
   // What has been presented: 0xAARRGGBB at (x, y), 0 outside.

@@ -33,7 +33,9 @@ constexpr std::int32_t kMouseButtons = kLButton | kMButton | kRButton;
 // name the one button that went down or up (with the modifiers, and kDoubleClick for a press), not
 // the other buttons held, so that the frame can tell which release ends which press; a release
 // that names no button (the window lost the mouse) ends whatever press is followed. Moves name
-// every button held.
+// every button held. Keys never come from the window: it takes no keyboard focus and leaves every
+// key to the host's window, and the host hands the editor the keys it wants it to have
+// (effEditKeyDown, effEditKeyUp), so that its shortcuts keep working over the editor.
 class PlatformEvents {
  public:
   virtual ~PlatformEvents() = default;
@@ -42,8 +44,6 @@ class PlatformEvents {
   virtual void onMouseUp(int x, int y, std::int32_t buttons) = 0;
   // One notch is 1.0; positive is away from the user (up).
   virtual void onWheel(int x, int y, float distance, std::int32_t buttons) = 0;
-  virtual bool onKeyDown(const VstKeyCode& key) = 0;
-  virtual bool onKeyUp(const VstKeyCode& key) = 0;
   // The window lost these pixels and needs them again (the frame calls present for them).
   virtual void onExpose(const PixelRect& rect) = 0;
 };

@@ -91,68 +91,6 @@ std::int32_t buttonOfMessage(UINT message) {
   }
 }
 
-unsigned char virtualKeyOf(WPARAM vk, LPARAM keyData) {
-  constexpr LPARAM kExtendedKey = 1 << 24;  // the keypad's Enter, not the main one
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<unsigned char>(VKEY_NUMPAD0 + (vk - VK_NUMPAD0));
-  if (vk >= VK_F1 && vk <= VK_F12) return static_cast<unsigned char>(VKEY_F1 + (vk - VK_F1));
-  switch (vk) {
-    case VK_BACK: return VKEY_BACK;
-    case VK_TAB: return VKEY_TAB;
-    case VK_CLEAR: return VKEY_CLEAR;
-    case VK_RETURN: return (keyData & kExtendedKey) ? VKEY_ENTER : VKEY_RETURN;
-    case VK_PAUSE: return VKEY_PAUSE;
-    case VK_ESCAPE: return VKEY_ESCAPE;
-    case VK_SPACE: return VKEY_SPACE;
-    case VK_END: return VKEY_END;
-    case VK_HOME: return VKEY_HOME;
-    case VK_LEFT: return VKEY_LEFT;
-    case VK_UP: return VKEY_UP;
-    case VK_RIGHT: return VKEY_RIGHT;
-    case VK_DOWN: return VKEY_DOWN;
-    case VK_PRIOR: return VKEY_PAGEUP;
-    case VK_NEXT: return VKEY_PAGEDOWN;
-    case VK_SELECT: return VKEY_SELECT;
-    case VK_PRINT: return VKEY_PRINT;
-    case VK_SNAPSHOT: return VKEY_SNAPSHOT;
-    case VK_INSERT: return VKEY_INSERT;
-    case VK_DELETE: return VKEY_DELETE;
-    case VK_HELP: return VKEY_HELP;
-    case VK_MULTIPLY: return VKEY_MULTIPLY;
-    case VK_ADD: return VKEY_ADD;
-    case VK_SEPARATOR: return VKEY_SEPARATOR;
-    case VK_SUBTRACT: return VKEY_SUBTRACT;
-    case VK_DECIMAL: return VKEY_DECIMAL;
-    case VK_DIVIDE: return VKEY_DIVIDE;
-    case VK_NUMLOCK: return VKEY_NUMLOCK;
-    case VK_SCROLL: return VKEY_SCROLL;
-    case VK_SHIFT: return VKEY_SHIFT;
-    case VK_CONTROL: return VKEY_CONTROL;
-    case VK_MENU: return VKEY_ALT;
-    default: return 0;
-  }
-}
-
-// Answers false for keys that are neither a known virtual key nor a printable ASCII character.
-bool translateKey(WPARAM vk, LPARAM keyData, VstKeyCode& key) {
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  key.modifier = 0;
-  if (shift) key.modifier |= MODIFIER_SHIFT;
-  if (GetKeyState(VK_MENU) < 0) key.modifier |= MODIFIER_ALTERNATE;
-  if (GetKeyState(VK_CONTROL) < 0) key.modifier |= MODIFIER_CONTROL;
-  key.virt = virtualKeyOf(vk, keyData);
-  key.character = 0;
-  if (vk == VK_SPACE) {
-    key.character = ' ';
-  } else if (vk >= 'A' && vk <= 'Z') {
-    key.character = static_cast<VstInt32>(shift ? vk : vk - 'A' + 'a');
-  } else if (!key.virt) {
-    // The key's unshifted character in the current layout (digits, punctuation).
-    const UINT character = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_CHAR) & 0x7FFF;
-    if (character >= 0x20 && character < 0x7F) key.character = static_cast<VstInt32>(character);
-  }
-  return key.virt != 0 || key.character != 0;
-}
-
 class Win32Window final : public PlatformWindow {
  public:
   Win32Window(int width, int height, PlatformEvents& events)
@@ -253,15 +191,12 @@ class Win32Window final : public PlatformWindow {
         events_.onWheel(where.x, where.y, notches, mouseFlags(GET_KEYSTATE_WPARAM(wParam)));
         return 0;
       }
-      case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
-      case WM_KEYDOWN:
-      case WM_KEYUP: {
-        VstKeyCode key;
-        if (!translateKey(wParam, lParam, key)) break;
-        const bool used = message == WM_KEYDOWN ? events_.onKeyDown(key) : events_.onKeyUp(key);
-        if (used) return 0;
+      // We never take the focus, not even at a click: the keys stay the host's, and it hands the
+      // editor its own through effEditKeyDown. A host that gave us the focus anyway still gets
+      // its keys.
+      case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_DEADCHAR:
+        if (HWND parent = GetParent(hwnd_)) return SendMessageA(parent, message, wParam, lParam);
         break;
-      }
       case WM_NCDESTROY:
         // Whoever destroyed the window (we, or the host with its own), it is gone now.
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);

@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +23,10 @@ constexpr int kDoubleClickSlop = 4;
 constexpr unsigned int kWheelUpButton = 4;
 constexpr unsigned int kWheelDownButton = 5;
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+// No key events: the keys belong to the host's window, which gets them from the server when the
+// focus or the pointer is in ours (hosts hand the editor its keys through effEditKeyDown).
+constexpr long kEventMask =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
 
 // Xlib reports protocol errors through one process-wide handler whose default ends the process.
 // A host may destroy its window (and with it ours) before it closes the editor, and then our next
@@ -132,77 +133,6 @@ std::int32_t mouseFlagOfButton(unsigned int button) {
     case Button3: return kRButton;
     default: return 0;
   }
-}
-
-unsigned char keyModifiersFromState(unsigned int state) {
-  unsigned char modifiers = 0;
-  if (state & ShiftMask) modifiers |= MODIFIER_SHIFT;
-  if (state & Mod1Mask) modifiers |= MODIFIER_ALTERNATE;
-  if (state & ControlMask) modifiers |= MODIFIER_CONTROL;
-  return modifiers;
-}
-
-unsigned char virtualKeyOf(KeySym keysym) {
-  struct Entry {
-    KeySym keysym;
-    unsigned char virt;
-  };
-  static constexpr Entry kTable[] = {
-      {XK_BackSpace, VKEY_BACK},     {XK_Tab, VKEY_TAB},
-      {XK_ISO_Left_Tab, VKEY_TAB},   {XK_Clear, VKEY_CLEAR},
-      {XK_Return, VKEY_RETURN},      {XK_Pause, VKEY_PAUSE},
-      {XK_Escape, VKEY_ESCAPE},      {XK_space, VKEY_SPACE},
-      {XK_End, VKEY_END},            {XK_Home, VKEY_HOME},
-      {XK_Left, VKEY_LEFT},          {XK_Up, VKEY_UP},
-      {XK_Right, VKEY_RIGHT},        {XK_Down, VKEY_DOWN},
-      {XK_Page_Up, VKEY_PAGEUP},     {XK_Page_Down, VKEY_PAGEDOWN},
-      {XK_Select, VKEY_SELECT},      {XK_Print, VKEY_PRINT},
-      {XK_KP_Enter, VKEY_ENTER},     {XK_Insert, VKEY_INSERT},
-      {XK_Delete, VKEY_DELETE},      {XK_Help, VKEY_HELP},
-      {XK_KP_0, VKEY_NUMPAD0},       {XK_KP_1, VKEY_NUMPAD1},
-      {XK_KP_2, VKEY_NUMPAD2},       {XK_KP_3, VKEY_NUMPAD3},
-      {XK_KP_4, VKEY_NUMPAD4},       {XK_KP_5, VKEY_NUMPAD5},
-      {XK_KP_6, VKEY_NUMPAD6},       {XK_KP_7, VKEY_NUMPAD7},
-      {XK_KP_8, VKEY_NUMPAD8},       {XK_KP_9, VKEY_NUMPAD9},
-      {XK_KP_Multiply, VKEY_MULTIPLY}, {XK_KP_Add, VKEY_ADD},
-      {XK_KP_Separator, VKEY_SEPARATOR}, {XK_KP_Subtract, VKEY_SUBTRACT},
-      {XK_KP_Decimal, VKEY_DECIMAL}, {XK_KP_Divide, VKEY_DIVIDE},
-      {XK_KP_Left, VKEY_LEFT},       {XK_KP_Up, VKEY_UP},
-      {XK_KP_Right, VKEY_RIGHT},     {XK_KP_Down, VKEY_DOWN},
-      {XK_KP_Home, VKEY_HOME},       {XK_KP_End, VKEY_END},
-      {XK_KP_Page_Up, VKEY_PAGEUP},  {XK_KP_Page_Down, VKEY_PAGEDOWN},
-      {XK_KP_Insert, VKEY_INSERT},   {XK_KP_Delete, VKEY_DELETE},
-      {XK_KP_Equal, VKEY_EQUALS},    {XK_F1, VKEY_F1},
-      {XK_F2, VKEY_F2},              {XK_F3, VKEY_F3},
-      {XK_F4, VKEY_F4},              {XK_F5, VKEY_F5},
-      {XK_F6, VKEY_F6},              {XK_F7, VKEY_F7},
-      {XK_F8, VKEY_F8},              {XK_F9, VKEY_F9},
-      {XK_F10, VKEY_F10},            {XK_F11, VKEY_F11},
-      {XK_F12, VKEY_F12},            {XK_Num_Lock, VKEY_NUMLOCK},
-      {XK_Scroll_Lock, VKEY_SCROLL}, {XK_Shift_L, VKEY_SHIFT},
-      {XK_Shift_R, VKEY_SHIFT},      {XK_Control_L, VKEY_CONTROL},
-      {XK_Control_R, VKEY_CONTROL},  {XK_Alt_L, VKEY_ALT},
-      {XK_Alt_R, VKEY_ALT},          {XK_Meta_L, VKEY_ALT},
-      {XK_Meta_R, VKEY_ALT},
-  };
-  for (const Entry& entry : kTable) {
-    if (entry.keysym == keysym) return entry.virt;
-  }
-  return 0;
-}
-
-// Answers false for keys that are neither a known virtual key nor a printable ASCII character.
-bool translateKey(XKeyEvent& event, VstKeyCode& key) {
-  char text[8];
-  KeySym keysym = NoSymbol;
-  XLookupString(&event, text, sizeof text, &keysym, nullptr);
-  key.character = 0;
-  key.virt = virtualKeyOf(keysym);
-  key.modifier = keyModifiersFromState(event.state);
-  // Latin-1 keysyms of the printable ASCII range are the characters themselves, already shifted;
-  // taking them instead of the looked-up text keeps Ctrl+letter a letter, not a control code.
-  if (keysym >= XK_space && keysym <= XK_asciitilde) key.character = static_cast<VstInt32>(keysym);
-  return key.virt != 0 || key.character != 0;
 }
 
 class X11Window final : public PlatformWindow {
@@ -347,17 +277,6 @@ class X11Window final : public PlatformWindow {
         }
         const XMotionEvent& e = event.xmotion;
         events_.onMouseMoved(e.x, e.y, mouseFlagsFromState(e.state));
-        break;
-      }
-      case KeyPress:
-      case KeyRelease: {
-        VstKeyCode key;
-        if (!translateKey(event.xkey, key)) break;
-        if (event.type == KeyPress) {
-          events_.onKeyDown(key);
-        } else {
-          events_.onKeyUp(key);
-        }
         break;
       }
       case DestroyNotify:

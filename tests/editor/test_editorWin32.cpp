@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/pluginFixture.h"
@@ -36,6 +37,14 @@ bool displayMissing() {
   return underWine() && GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0;
 }
 
+// The keys the host's windows heard, as (window, virtual key) of each WM_KEYDOWN.
+std::vector<std::pair<HWND, WPARAM>> hostKeysHeard;
+
+LRESULT CALLBACK hostWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) hostKeysHeard.emplace_back(hwnd, wParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 HWND makeHostWindow(HWND owner, DWORD style) {
   return CreateWindowExA(0, kHostClass, "Brickhut editor test host", style, 0, 0, kHostWidth, kHostHeight, owner,
                          nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -49,7 +58,7 @@ class EditorWin32Test : public PluginTest {
     if (displayMissing()) return;
     WNDCLASSEXA description{};
     description.cbSize = sizeof description;
-    description.lpfnWndProc = &DefWindowProcA;
+    description.lpfnWndProc = &hostWindowProcedure;
     description.hInstance = GetModuleHandleA(nullptr);
     description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     description.lpszClassName = kHostClass;
@@ -156,18 +165,48 @@ TEST_F(EditorWin32Test, DraggingTheDelaySliderReachesTheHostAndMovesTheCap) {
   EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 26; })) << "shown: " << delayFrameOnScreen();
 }
 
-TEST_F(EditorWin32Test, ArrowKeysInTheWindowStepTheSliderThatWasPressed) {
+// The keys are the host's: after a real click in the editor the focus is still the host's and a
+// key goes to its window (so space still starts playback); a key the system hands the editor's
+// window anyway goes on to the host's window. The host gives the editor what it wants it to have
+// through effEditKeyDown: the arrows step the slider pressed last and answer 1, other keys 0.
+TEST_F(EditorWin32Test, AfterAClickInTheEditorKeysGoToTheHostWhichHandsItTheArrows) {
   plugin->setParameter(kDelayTag, 0.5f);
   openEditor();
-  const int x = kDelayLeft + kSliderWidth / 2;
-  const int y = kDelayTop + kSliderHeight / 2;
-  post(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-  post(WM_LBUTTONUP, 0, x, y);
-  ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterEndEdit) == 1; }));
+  SetForegroundWindow(topLevel_);
+  SetFocus(topLevel_);
+  POINT where{kDelayLeft + kSliderWidth / 2, kDelayTop + kSliderHeight / 2};
+  ClientToScreen(editor_, &where);
+  SetCursorPos(where.x, where.y);
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return callCount(audioMasterEndEdit) == 1; })) << "the click never reached the editor";
+  EXPECT_NE(GetFocus(), editor_) << "the click gave the editor the focus";
+
+  hostKeysHeard.clear();
+  INPUT space[2] = {};
+  space[0].type = space[1].type = INPUT_KEYBOARD;
+  space[0].ki.wVk = space[1].ki.wVk = VK_SPACE;
+  space[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, space, sizeof(INPUT)), 2u);
+  EXPECT_TRUE(pumpUntil([&] {
+    for (const auto& heard : hostKeysHeard)
+      if (heard.second == VK_SPACE && (heard.first == topLevel_ || heard.first == parent_)) return true;
+    return false;
+  })) << "space never reached the host's window";
+
+  hostKeysHeard.clear();
   PostMessageA(editor_, WM_KEYDOWN, VK_UP, 1);
   PostMessageA(editor_, WM_KEYUP, VK_UP, 1 | (3u << 30));
-  EXPECT_TRUE(pumpUntil([&] { return std::fabs(plugin->getParameter(kDelayTag) - 0.6f) < 1e-5f; }))
-      << plugin->getParameter(kDelayTag);
+  EXPECT_TRUE(pumpUntil([&] { return !hostKeysHeard.empty(); }));
+  EXPECT_EQ(hostKeysHeard, (std::vector<std::pair<HWND, WPARAM>>{{parent_, VK_UP}}));
+  EXPECT_FLOAT_EQ(plugin->getParameter(kDelayTag), 0.5f) << "the editor's window used a key itself";
+
+  EXPECT_EQ(plugin->dispatch(effEditKeyDown, ' ', VKEY_SPACE, nullptr, 0), 0);
+  EXPECT_EQ(plugin->dispatch(effEditKeyDown, 0, VKEY_UP, nullptr, 0), 1);
+  EXPECT_NEAR(plugin->getParameter(kDelayTag), 0.6f, 1e-5f);
   // 0.6 * 5635 = 3381: frame 21.
   EXPECT_TRUE(pumpUntil([&] { return delayFrameOnScreen() == 21; })) << "shown: " << delayFrameOnScreen();
 }

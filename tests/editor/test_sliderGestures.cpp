@@ -201,9 +201,6 @@ TEST_F(EditorTest, ArrowKeysStepTheSliderThatLastBeganAnEdit) {
   // Other keys are not handled; key releases neither.
   EXPECT_EQ(plugin->dispatch(effEditKeyDown, 'a', 0, nullptr, 0), 0);
   EXPECT_EQ(plugin->dispatch(effEditKeyUp, 0, VKEY_UP, nullptr, 0), 0);
-  // The window's keys take the same way.
-  EXPECT_EQ(probe->keyDown(probe->context, VstKeyCode{0, VKEY_UP, 0}), 1);
-  EXPECT_NEAR(plugin->getParameter(kDelay.tag), 0.6f, 1e-5f);
   // At the top a further step changes and reports nothing.
   setAndShow(kDelay.tag, 1.0f);
   host.clearCalls();

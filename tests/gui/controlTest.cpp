@@ -158,7 +158,7 @@ TEST_P(KnobKeyTest, ArrowKeysStepTheControlThatBeganAnEdit) {
   knob->beginEdit();
   knob->endEdit();
   listener.heard.clear();
-  EXPECT_EQ(surface().keyDown(key(c.virt, c.modifier)), c.handled);
+  EXPECT_EQ(frame.onKeyDown(key(c.virt, c.modifier)), c.handled);
   EXPECT_NEAR(knob->getValue(), c.expected, 1e-6f);
   EXPECT_EQ(listener.kinds(), c.expected != 0.5f ? (Kinds{"begin", "changed", "end"}) : Kinds{});
 }

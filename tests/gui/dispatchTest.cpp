@@ -1,4 +1,5 @@
-// Mouse, wheel and key dispatch of the frame, driven through its offscreen window.
+// Mouse and wheel dispatch of the frame, driven through its offscreen window, and its keys (which
+// the editor hands it from the host).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -160,11 +161,11 @@ TEST_F(DispatchTest, WheelGoesToTheViewUnderThePointer) {
 }
 
 TEST_F(DispatchTest, KeysGoToTheControlThatLastBeganAnEdit) {
-  EXPECT_FALSE(window().keyDown(key(VKEY_UP)));
+  EXPECT_FALSE(frame->onKeyDown(key(VKEY_UP)));
   lower->beginEdit();
   upper->beginEdit();
   upper->endEdit();
-  EXPECT_TRUE(window().keyDown(key(VKEY_UP)));
+  EXPECT_TRUE(frame->onKeyDown(key(VKEY_UP)));
   EXPECT_EQ(upper->calls, Calls{"key"});
   EXPECT_TRUE(lower->calls.empty());
   EXPECT_EQ(editor.edits, (Calls{"begin 1", "begin 2", "end 2"}));
@@ -175,7 +176,7 @@ TEST_F(DispatchTest, RemovedFocusControlGetsNoMoreKeys) {
   upper->beginEdit();
   upper->remember();
   frame->removeView(upper);
-  EXPECT_FALSE(window().keyDown(key(VKEY_UP)));
+  EXPECT_FALSE(frame->onKeyDown(key(VKEY_UP)));
   upper->forget();
 }
 

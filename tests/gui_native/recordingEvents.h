@@ -6,7 +6,7 @@
 
 #include "gui/platformWindow.h"
 
-enum class EventKind { MouseDown, MouseMoved, MouseUp, Wheel, KeyDown, KeyUp, Exposed };
+enum class EventKind { MouseDown, MouseMoved, MouseUp, Wheel, Exposed };
 
 struct RecordedEvent {
   EventKind kind;
@@ -14,7 +14,6 @@ struct RecordedEvent {
   int y = 0;
   std::int32_t buttons = 0;
   float distance = 0;
-  VstKeyCode key{};
   PixelRect rect{};
 };
 
@@ -31,18 +30,6 @@ class RecordingEvents : public PlatformEvents {
   }
   void onWheel(int x, int y, float distance, std::int32_t buttons) override {
     add({EventKind::Wheel, x, y, buttons, distance});
-  }
-  bool onKeyDown(const VstKeyCode& key) override {
-    RecordedEvent event{EventKind::KeyDown};
-    event.key = key;
-    add(event);
-    return true;
-  }
-  bool onKeyUp(const VstKeyCode& key) override {
-    RecordedEvent event{EventKind::KeyUp};
-    event.key = key;
-    add(event);
-    return true;
   }
   void onExpose(const PixelRect& rect) override {
     RecordedEvent event{EventKind::Exposed};
@@ -62,7 +49,7 @@ class RecordingEvents : public PlatformEvents {
     }
     return events.front();
   }
-  // Mouse and key events only: a window may be exposed at any time.
+  // Mouse events only: a window may be exposed at any time.
   int inputCount() const { return static_cast<int>(events.size()) - count(EventKind::Exposed); }
   void clear() { events.clear(); }
 

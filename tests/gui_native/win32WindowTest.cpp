@@ -366,44 +366,35 @@ TEST_F(Win32WindowTest, WheelNotchesAreDeltaOver120AtClientCoordinates) {
   }
 }
 
-TEST_F(Win32WindowTest, KeysArriveAsVirtualKeysOrCharactersWithModifiers) {
-  struct Case {
-    const char* name;
-    WPARAM vk;
-    BYTE held;
-    VstInt32 character;
-    unsigned char virt;
-    unsigned char modifiers;
-  };
-  const Case cases[] = {
-      {"left", VK_LEFT, kNoKey, 0, VKEY_LEFT, 0},
-      {"up", VK_UP, kNoKey, 0, VKEY_UP, 0},
-      {"right", VK_RIGHT, kNoKey, 0, VKEY_RIGHT, 0},
-      {"down", VK_DOWN, kNoKey, 0, VKEY_DOWN, 0},
-      {"shift down", VK_DOWN, VK_SHIFT, 0, VKEY_DOWN, MODIFIER_SHIFT},
-      {"return", VK_RETURN, kNoKey, 0, VKEY_RETURN, 0},
-      {"f1", VK_F1, kNoKey, 0, VKEY_F1, 0},
-      {"a", 'A', kNoKey, 'a', 0, 0},
-      {"shift a", 'A', VK_SHIFT, 'A', 0, MODIFIER_SHIFT},
-      {"control a", 'A', VK_CONTROL, 'a', 0, MODIFIER_CONTROL},
-      {"alt a", 'A', VK_MENU, 'a', 0, MODIFIER_ALTERNATE},
-      {"digit", '7', kNoKey, '7', 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    events_.clear();
-    HeldKey held(c.held);
-    SendMessageA(child_, WM_KEYDOWN, c.vk, 1);
-    SendMessageA(child_, WM_KEYUP, c.vk, 1 | (1u << 30) | (1u << 31));
-    ASSERT_EQ(events_.count(EventKind::KeyDown), 1);
-    ASSERT_EQ(events_.count(EventKind::KeyUp), 1);
-    for (EventKind kind : {EventKind::KeyDown, EventKind::KeyUp}) {
-      const VstKeyCode& key = events_.last(kind).key;
-      EXPECT_EQ(key.character, c.character);
-      EXPECT_EQ(key.virt, c.virt);
-      EXPECT_EQ(key.modifier, c.modifiers);
-    }
+// What the host's window hears of the keyboard, while a test listens.
+std::vector<std::pair<UINT, WPARAM>>* heardKeys = nullptr;
+
+LRESULT CALLBACK keyListeningHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (heardKeys && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR))
+    heardKeys->emplace_back(message, wParam);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// We never take the focus, and a key that reaches our window anyway (a host that gave us the
+// focus) goes on to the host's window, untouched.
+TEST_F(Win32WindowTest, KeysThatReachOurWindowGoOnToTheHostsWindow) {
+  std::vector<std::pair<UINT, WPARAM>> heard;
+  heardKeys = &heard;
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&keyListeningHost));
+  SetFocus(parent_);
+  ASSERT_TRUE(post(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100, EventKind::MouseDown));
+  ASSERT_TRUE(post(WM_LBUTTONUP, 0, 100, 100, EventKind::MouseUp));
+  EXPECT_NE(GetFocus(), child_) << "a click gave us the focus";
+  for (WPARAM vk : {WPARAM{VK_SPACE}, WPARAM{VK_UP}, WPARAM{'A'}, WPARAM{VK_RETURN}}) {
+    SCOPED_TRACE(vk);
+    heard.clear();
+    SendMessageA(child_, WM_KEYDOWN, vk, 1);
+    SendMessageA(child_, WM_CHAR, vk, 1);
+    SendMessageA(child_, WM_KEYUP, vk, 1 | (3u << 30));
+    EXPECT_EQ(heard, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, vk}, {WM_CHAR, vk}, {WM_KEYUP, vk}}));
   }
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+  heardKeys = nullptr;
 }
 
 TEST_F(Win32WindowTest, HostDestroyingItsWindowFirstIsSurvived) {

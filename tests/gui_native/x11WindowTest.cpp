@@ -376,60 +376,34 @@ TEST_F(X11WindowTest, ThirdQuickPressStartsANewPair) {
   EXPECT_EQ(doubles, (std::vector<bool>{false, true, false, true}));
 }
 
-TEST_F(X11WindowTest, KeysArriveAsVirtualKeysOrCharactersWithModifiers) {
-  struct Case {
-    const char* name;
-    KeySym keysym;
-    KeySym modifier;
-    VstInt32 character;
-    unsigned char virt;
-    unsigned char modifiers;
-  };
-  const Case cases[] = {
-      {"left", XK_Left, NoSymbol, 0, VKEY_LEFT, 0},
-      {"up", XK_Up, NoSymbol, 0, VKEY_UP, 0},
-      {"right", XK_Right, NoSymbol, 0, VKEY_RIGHT, 0},
-      {"down", XK_Down, NoSymbol, 0, VKEY_DOWN, 0},
-      {"shift down", XK_Down, XK_Shift_L, 0, VKEY_DOWN, MODIFIER_SHIFT},
-      {"return", XK_Return, NoSymbol, 0, VKEY_RETURN, 0},
-      {"escape", XK_Escape, NoSymbol, 0, VKEY_ESCAPE, 0},
-      {"f1", XK_F1, NoSymbol, 0, VKEY_F1, 0},
-      {"a", XK_a, NoSymbol, 'a', 0, 0},
-      {"shift a", XK_a, XK_Shift_L, 'A', 0, MODIFIER_SHIFT},
-      {"control a", XK_a, XK_Control_L, 'a', 0, MODIFIER_CONTROL},
-      {"alt a", XK_a, XK_Alt_L, 'a', 0, MODIFIER_ALTERNATE},
-      {"digit", XK_7, NoSymbol, '7', 0, 0},
-  };
-  XSetInputFocus(host_, child_, RevertToParent, CurrentTime);
+// The keys are the host's: nobody selects key events on our window, so with the pointer over it
+// the server hands every key to the host's window, whether the focus follows the pointer or sits
+// on the host's window.
+TEST_F(X11WindowTest, KeysGoToTheHostsWindowNotOurs) {
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(host_, child_, &attributes));
+  EXPECT_EQ(attributes.all_event_masks & (KeyPressMask | KeyReleaseMask), 0) << "someone selects keys on our window";
+  XSelectInput(host_, parent_, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
   movePointer(250, 200);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    key(c.modifier, true);
-    if (c.modifier != NoSymbol) {
-      ASSERT_TRUE(waitForCount(EventKind::KeyDown, 1));
+  const KeySym keys[] = {XK_space, XK_Up, XK_a, XK_Return};
+  for (Window focus : {static_cast<Window>(PointerRoot), parent_}) {
+    XSetInputFocus(host_, focus, RevertToPointerRoot, CurrentTime);
+    for (KeySym keysym : keys) {
+      SCOPED_TRACE(::testing::Message() << "focus " << focus << ", keysym " << keysym);
+      const KeyCode code = XKeysymToKeycode(host_, keysym);
+      key(keysym, true);
+      key(keysym, false);
+      std::vector<int> heard;
+      waitUntil([&] {
+        XEvent event;
+        while (XCheckWindowEvent(host_, parent_, KeyPressMask | KeyReleaseMask, &event))
+          if (event.xkey.keycode == code) heard.push_back(event.type);
+        return heard.size() >= 2;
+      });
+      EXPECT_EQ(heard, (std::vector<int>{KeyPress, KeyRelease}));
     }
-    events_.clear();
-    key(c.keysym, true);
-    const bool pressed = waitForCount(EventKind::KeyDown, 1);
-    key(c.keysym, false);
-    const bool released = waitForCount(EventKind::KeyUp, 1);
-    key(c.modifier, false);
-    if (c.modifier != NoSymbol) waitForCount(EventKind::KeyUp, 2);
-    ASSERT_TRUE(pressed);
-    ASSERT_TRUE(released);
-    for (EventKind kind : {EventKind::KeyDown, EventKind::KeyUp}) {
-      bool found = false;
-      for (const RecordedEvent& e : events_.events) {
-        if (e.kind != kind || found) continue;
-        found = true;
-        EXPECT_EQ(e.key.character, c.character);
-        EXPECT_EQ(e.key.virt, c.virt);
-        EXPECT_EQ(e.key.modifier, c.modifiers);
-      }
-      EXPECT_TRUE(found);
-    }
-    events_.clear();
   }
+  EXPECT_EQ(events_.inputCount(), events_.count(EventKind::MouseMoved)) << "our window took a key as input";
 }
 
 TEST_F(X11WindowTest, ExposeAsksForEveryLostPixel) {
