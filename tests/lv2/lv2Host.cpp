@@ -153,12 +153,14 @@ std::vector<float> lv2Instance::process(const std::vector<float>& stereoIn, cons
     const int block = std::max(1, std::min(blocks[b % blocks.size()], maxBlock));
     const int n = static_cast<int>(std::min<std::size_t>(block, frames - pos));
     if (beforeBlock) beforeBlock(b);
-    for (int i = 0; i < n; ++i) {
-      in[0][i] = stereoIn[2 * (pos + i)];
-      in[1][i] = stereoIn[2 * (pos + i) + 1];
-    }
     std::fill(out[1].begin(), out[1].end(), 0.0f);
-    runBlock(in[0].data(), in[1].data(), out[0].data(), out[1].data(), n);
+    // In place, the host hands the same buffer to input k and output k.
+    std::vector<float>* into = inPlace ? out : in;
+    for (int i = 0; i < n; ++i) {
+      into[0][i] = stereoIn[2 * (pos + i)];
+      into[1][i] = stereoIn[2 * (pos + i) + 1];
+    }
+    runBlock(into[0].data(), into[1].data(), out[0].data(), out[1].data(), n);
     for (int i = 0; i < n; ++i) {
       result[2 * (pos + i)] = out[0][i];
       result[2 * (pos + i) + 1] = out[1][i];

@@ -79,6 +79,8 @@ class lv2Instance {
   // Connects (or, false, disconnects to null) the second input or output.
   void connectSecond(bool output, bool connected);
   void setControl(int param, float portValue) { controls[param] = portValue; }
+  // Each input on the same buffer as its output, as hosts that process in place connect them.
+  void processInPlace(bool on) { inPlace = on; }
   float control(int param) const { return controls[param]; }
   // Three-byte MIDI messages queued for the next run's MIDI port, at frame 0.
   void queueMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -118,6 +120,7 @@ class lv2Instance {
   LilvInstance* instance = nullptr;
   const LV2_State_Interface* state = nullptr;
   bool active = false;
+  bool inPlace = false;
   int maxBlock;
   std::vector<float> in[2], out[2];
   bool secondConnected[2] = {true, true};  // input, output

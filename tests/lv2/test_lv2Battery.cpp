@@ -145,6 +145,19 @@ TEST(lv2BatteryBlocks, ZeroFrameRunsWriteNothingAndChangeNothing) {
   EXPECT_EQ(differingSamples(got, steady.process(input, {100})), 0u);
 }
 
+TEST(lv2BatteryBlocks, InPlaceBuffersGiveTheBitsOfSeparateOnes) {
+  const auto input = lv2TestSignal(44100, 0.3);
+  lv2World world;
+  for (int program = 0; program < 5; ++program) {
+    lv2Instance separate(world, 44100), inPlace(world, 44100);
+    ASSERT_TRUE(separate.loadPreset(program));
+    ASSERT_TRUE(inPlace.loadPreset(program));
+    inPlace.processInPlace(true);
+    EXPECT_EQ(differingSamples(inPlace.process(input, {333, 1}), separate.process(input, {333, 1})), 0u)
+        << "program " << program;
+  }
+}
+
 // ---- Bad input samples ---------------------------------------------------------------------------
 
 struct badSample {
