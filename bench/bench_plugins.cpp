@@ -363,23 +363,36 @@ void BM_short_blocks(benchmark::State& state) {
   if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
 
-// Mono output (one connected output) beside stereo, Mic.
-void BM_mono_vs_stereo(benchmark::State& state) {
-  runPair(state, "mono", "stereo", 0.0f, [](contender& c) {
-    c.host->setPinConnected(true, 1, false);
-    c.plugin->suspend();
-    c.plugin->resume();  // the effect asks the host for its pins when it resumes
-  });
+// One connected output: the effect runs the mono path.
+void connectOneOutput(contender& c) {
+  c.host->setPinConnected(true, 1, false);
+  c.plugin->suspend();
+  c.plugin->resume();  // the effect asks the host for its pins when it resumes
 }
 
-// The reference build against ours in the main cases, when one is given.
+// Mono output beside stereo, Mic.
+void BM_mono_vs_stereo(benchmark::State& state) {
+  runPair(state, "mono", "stereo", 0.0f, connectOneOutput);
+}
+
+// The reference build against ours in the main cases (stereo or mono), when one is given.
 void BM_reference(benchmark::State& state) {
   const char* other = referenceBuild();
   if (!other) {
     state.SkipWithError("set BH_BENCH_REFERENCE to compare with another build");
     return;
   }
-  runPair(state, "ref", "ours", static_cast<float>(state.range(0)), [](contender&) {}, other);
+  const bool mono = state.range(1) != 0;
+  std::string error;
+  contenders all;
+  all.push_back(load("ref", other, &error));
+  all.push_back(ours("ours", &error));
+  if (!loaded(state, all, error)) return;
+  for (auto& c : all) {
+    c->plugin->setParameter(ourInputSelector, static_cast<float>(state.range(0)));
+    if (mono) connectOneOutput(*c);
+  }
+  runSideBySide(state, all, {{0, 1}});
 }
 
 }  // namespace
@@ -390,6 +403,9 @@ BENCHMARK(BM_glide_vs_steady)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::
 BENCHMARK(BM_tail_vs_loud)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_reference)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_reference)
+    ->ArgNames({"line", "mono"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -49,18 +49,25 @@ class butterworthSection {
     return {{l.a0, r.a0}, {l.a1, r.a1}, {l.a2, r.a2}, {l.b1, r.b1}, {l.b2, r.b2},
             {l.x1, r.x1}, {l.x2, r.x2}, {l.y2, r.y2}, {l.y1, r.y1}};
   }
-  // Hands the lanes back; right may be null, and its section then keeps its state. Only the
-  // history moves while the audio runs.
+  // Hands the lanes back. Only the history moves while the audio runs.
   static BH_ALWAYS_INLINE void keepLanes(const butterworthStep<stereo>& lanes,
-                                         butterworthSection& left, butterworthSection* right) {
-    left.state = {left.state.a0,     left.state.a1,     left.state.a2,
-                  left.state.b1,     left.state.b2,     lanes.x1.left(),
-                  lanes.x2.left(),   lanes.y2.left(),   lanes.y1.left()};
-    if (right) {
-      right->state = {right->state.a0,  right->state.a1,  right->state.a2,
-                      right->state.b1,  right->state.b2,  lanes.x1.right(),
-                      lanes.x2.right(), lanes.y2.right(), lanes.y1.right()};
-    }
+                                         butterworthSection& left, butterworthSection& right) {
+    keepStep({0, 0, 0, 0, 0, lanes.x1.left(), lanes.x2.left(), lanes.y2.left(), lanes.y1.left()},
+             left);
+    keepStep(
+        {0, 0, 0, 0, 0, lanes.x1.right(), lanes.x2.right(), lanes.y2.right(), lanes.y1.right()},
+        right);
+  }
+  // The same for a loop that steps one section alone.
+  static BH_ALWAYS_INLINE butterworthStep<float> stepOf(const butterworthSection& s) {
+    return s.state;
+  }
+  static BH_ALWAYS_INLINE void keepStep(const butterworthStep<float>& moved,
+                                        butterworthSection& s) {
+    s.state.x1 = moved.x1;
+    s.state.x2 = moved.x2;
+    s.state.y2 = moved.y2;
+    s.state.y1 = moved.y1;
   }
 
  protected:

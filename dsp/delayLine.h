@@ -28,7 +28,7 @@ struct delayHeads {
   float step;
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
-  float process(float x) {
+  BH_ALWAYS_INLINE float process(float x) {
     float speed;
     if (resync) {
       float r = (writePos - static_cast<float>(delaySamples)) + 1.0f;
@@ -103,9 +103,7 @@ struct stereoDelayHeads {
     readPos = select(stereoLanes(left, right), placed, readPos);
   }
 
-  // One sample in per line, one delayed sample out per line. With writeRight false the right
-  // line's buffer is not written (mono: the right line does not move).
-  template <bool writeRight>
+  // One sample in per line, one delayed sample out per line.
   BH_ALWAYS_INLINE stereo process(stereo x) {
     // Speed of the read heads: both divisions once for both lanes, and only when a lane's
     // whole-sample distance has changed since the last call.
@@ -131,7 +129,7 @@ struct stereoDelayHeads {
     const stereo mean = (x - lastInput) * 0.5f + lastInput;
     const stereoIndex w = truncated(writePos);
     leftBuffer[static_cast<std::uint32_t>(w.left())] = mean.left();
-    if (writeRight) rightBuffer[static_cast<std::uint32_t>(w.right())] = mean.right();
+    rightBuffer[static_cast<std::uint32_t>(w.right())] = mean.right();
     writePos = writePos + 1.0f;
     writePos = writePos - (lengthAsFloat & (writePos >= lengthAsFloat));
 
@@ -169,8 +167,7 @@ class delayLine {
   float process(float x) { return heads.process(x); }
 
   // The audio loop steps a left and a right line together in lanes (audio thread). keepLanes
-  // hands them back after at least one call; right may be null, and that line then keeps its
-  // state.
+  // hands them back after at least one call.
   static BH_ALWAYS_INLINE stereoDelayHeads lanesOf(delayLine& left, delayLine& right) {
     const delayHeads& l = left.heads;
     const delayHeads& r = right.heads;
@@ -187,17 +184,17 @@ class delayLine {
             {l.step, r.step}};
   }
   static BH_ALWAYS_INLINE void keepLanes(const stereoDelayHeads& lanes, delayLine& left,
-                                         delayLine* right) {
+                                         delayLine& right) {
     left.heads.keep(lanes.readPos.left(), lanes.writePos.left(), lanes.lastInput.left(),
                     lanes.output.left(), lanes.stepForDistance.left(), lanes.step.left());
-    if (right) {
-      right->heads.keep(lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
-                        lanes.output.right(), lanes.stepForDistance.right(), lanes.step.right());
-    }
+    right.heads.keep(lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
+                     lanes.output.right(), lanes.stepForDistance.right(), lanes.step.right());
   }
   bool needsReadHeadPlaced() const { return heads.resync; }
 
+  // The same for a loop that steps this line alone.
   const delayHeads& getHeads() const { return heads; }
+  void setHeads(const delayHeads& moved) { heads = moved; }
 
   float getDelayMs() const { return delayMs; }
   std::uint32_t getMaxDelayMs() const { return maxDelayMs; }

@@ -1,9 +1,11 @@
-// The echo voice: per frame, both voices at once, left in lane 0 and right in lane 1 of the same
-// registers (dsp/stereo.h). Each lane does the scalar arithmetic of the signal path in its order,
-// so the bits are those of one voice after the other.
+// The echo voice. One frame body serves both paths: in stereo its values are stereo, both voices
+// at once in the two lanes of the same registers (dsp/stereo.h); in mono they are plain floats of
+// the left voice. Each lane does the scalar arithmetic of the signal path in its order, so the
+// bits are those of one voice after the other.
 #include "dsp/echoVoice.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -39,8 +41,9 @@ constexpr float squareNegligibleBelow = 0x1p-12f;
 
 // The repeats are soft-clipped before every write, so the lines only ever carry values in
 // [-1, 1]; a NaN (from a NaN input sample) is written as silence so the echo survives it.
-BH_ALWAYS_INLINE stereo softClip(stereo v) {
-  const stereo squared = zeroBelow(v, squareNegligibleBelow);
+template <class value>
+BH_ALWAYS_INLINE value softClip(value v) {
+  const value squared = zeroBelow(v, squareNegligibleBelow);
   return clampToUnitRange((3.0f - squared * squared) * (v * 0.5f));
 }
 
@@ -64,14 +67,61 @@ struct echoVoice::blockIo {
   float* leftOut;
   float* rightOut;       // null in mono
   std::int32_t frames;
+
+  BH_ALWAYS_INLINE void read(std::int32_t i, stereo& x) const { x = loaded(leftIn + i, rightIn + i); }
+  BH_ALWAYS_INLINE void read(std::int32_t i, float& x) const { x = leftIn[i]; }
+  BH_ALWAYS_INLINE void write(std::int32_t i, stereo y) const {
+    leftOut[i] = y.left();
+    rightOut[i] = y.right();
+  }
+  BH_ALWAYS_INLINE void write(std::int32_t i, float y) const { leftOut[i] = y; }
 };
 
-struct echoVoice::lanes {
-  stereoDelayHeads lines;
-  butterworthStep<stereo> highPass;
-  butterworthStep<stereo> lowPass;
-  stereo feedback;
+// The moving state of the voices a frame body runs: both in lanes, or the left one alone.
+template <class value>
+struct echoVoice::voices {
+  std::conditional_t<std::is_same_v<value, stereo>, stereoDelayHeads, delayHeads> lines;
+  butterworthStep<value> highPass;
+  butterworthStep<value> lowPass;
+  value feedback;
 };
+
+// Copied out of the voice for a stretch of frames: a copy that nothing else can reach stays in
+// registers while the delay lines and the outputs (floats, which could alias any float in memory)
+// are written.
+template <>
+echoVoice::voices<stereo> echoVoice::take<stereo>() {
+  voices<stereo> v{delayLine::lanesOf(leftLine, rightLine),
+                   butterworthSection::lanesOf(leftHighPass, rightHighPass),
+                   butterworthSection::lanesOf(leftLowPass, rightLowPass),
+                   {feedbackLeft, feedbackRight}};
+  if (leftLine.needsReadHeadPlaced() || rightLine.needsReadHeadPlaced()) {
+    v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), rightLine.needsReadHeadPlaced());
+  }
+  return v;
+}
+
+template <>
+echoVoice::voices<float> echoVoice::take<float>() {
+  return {leftLine.getHeads(), butterworthSection::stepOf(leftHighPass),
+          butterworthSection::stepOf(leftLowPass), feedbackLeft};
+}
+
+void echoVoice::keep(const voices<stereo>& v) {
+  delayLine::keepLanes(v.lines, leftLine, rightLine);
+  butterworthSection::keepLanes(v.highPass, leftHighPass, rightHighPass);
+  butterworthSection::keepLanes(v.lowPass, leftLowPass, rightLowPass);
+  feedbackLeft = v.feedback.left();
+  feedbackRight = v.feedback.right();
+}
+
+// Mono: the right line, sections and feedback keep their state.
+void echoVoice::keep(const voices<float>& v) {
+  leftLine.setHeads(v.lines);
+  butterworthSection::keepStep(v.highPass, leftHighPass);
+  butterworthSection::keepStep(v.lowPass, leftLowPass);
+  feedbackLeft = v.feedback;
+}
 
 std::uint32_t echoVoice::lineLengthFor(const dspRates& at) {
   const float longestRightMs = longestDelayMs + rightDelayOffsetMs;
@@ -159,10 +209,9 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
   const float* leftIn = inputs[0];
   if (connectedOutputs == 2 && outputs[1]) {
     const float* rightIn = connectedInputs == 2 && inputs[1] ? inputs[1] : leftIn;
-    run<true>({leftIn, rightIn, outputs[0], outputs[1], sampleFrames});
+    run<stereo>({leftIn, rightIn, outputs[0], outputs[1], sampleFrames});
   } else {
-    // Mono: the right lane runs along on input 0 and is never stored back.
-    run<false>({leftIn, leftIn, outputs[0], nullptr, sampleFrames});
+    run<float>({leftIn, leftIn, outputs[0], nullptr, sampleFrames});
   }
 }
 
@@ -181,75 +230,56 @@ void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_
 
 // One block, as stretches of frames with the same settings: a change acts from the next sample,
 // as if each value were read at every sample.
-template <bool stereoOut>
+template <class value>
 void echoVoice::run(const blockIo& io) {
   std::int32_t i = 0;
   while (i < io.frames) {
     std::uint32_t seen = 0;
     const settings now = loadSettings(seen);
     if (now.powerOn == 0) {
-      i = bypass<stereoOut>(io, i, seen);
+      i = bypass<value>(io, i, seen);
     } else if (now.inputSelect == 0) {
-      i = echo<true, stereoOut>(io, i, now, seen);
+      i = echo<value, true>(io, i, now, seen);
     } else {
-      i = echo<false, stereoOut>(io, i, now, seen);
+      i = echo<value, false>(io, i, now, seen);
     }
   }
 }
 
 // Power off: the input is copied through and the echo stands still until power returns.
-template <bool stereoOut>
+template <class value>
 std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const {
   do {
-    const float left = io.leftIn[i];
-    const float right = io.rightIn[i];
-    io.leftOut[i] = left;
-    if (stereoOut) io.rightOut[i] = right;
+    value x;
+    io.read(i, x);
+    io.write(i, x);
   } while (++i < io.frames && unchangedSince(seen));
   return i;
 }
 
-// The echo for a stretch of frames. The voices' moving state goes into lanes for the stretch: a
-// copy that nothing else can reach, so it stays in registers while the delay lines and the
-// outputs (floats, which could alias any float in memory) are written. In mono the right line,
-// sections and feedback keep their state.
-template <bool mic, bool stereoOut>
+// The echo for a stretch of frames: the frame body, from the input samples to the output samples.
+template <class value, bool mic>
 std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& with,
                              std::uint32_t seen) {
-  lanes v{delayLine::lanesOf(leftLine, rightLine),
-          butterworthSection::lanesOf(leftHighPass, rightHighPass),
-          butterworthSection::lanesOf(leftLowPass, rightLowPass),
-          {feedbackLeft, feedbackRight}};
-  if (leftLine.needsReadHeadPlaced() || rightLine.needsReadHeadPlaced()) {
-    v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), rightLine.needsReadHeadPlaced());
-  }
-  const float* const leftIn = io.leftIn;
-  const float* const rightIn = io.rightIn;
-  float* const leftOut = io.leftOut;
-  float* const rightOut = io.rightOut;
-  const std::int32_t frames = io.frames;
+  voices<value> v = take<value>();
+  const blockIo at = io;
   const saturationCurve shaper = preamp;
-  const stereo micLevel = with.micLevel;
-  const stereo clean = 1.0f - with.micLevel;
-  const stereo repeat = with.repeat;
-  const stereo dryGain = with.dryGain;
-  const stereo wetGain = with.wetGain;
+  const value micLevel = with.micLevel;
+  const value clean = 1.0f - with.micLevel;
+  const value repeat = with.repeat;
+  const value dryGain = with.dryGain;
+  const value wetGain = with.wetGain;
   do {
-    stereo x = loaded(leftIn + i, rightIn + i) * inputGain;
+    value x;
+    at.read(i, x);
+    x = x * inputGain;
     if (mic) x = x * clean + micLevel * shaper.shape(x);
-    const stereo c = softClip(v.feedback * repeat + x);
-    const stereo d = v.lines.process<stereoOut>(c);
-    const stereo y = v.lowPass.process(v.highPass.process(d));
+    const value c = softClip(v.feedback * repeat + x);
+    const value d = v.lines.process(c);
+    const value y = v.lowPass.process(v.highPass.process(d));
     v.feedback = y;
-    const stereo out = dryGain * x + wetGain * y;
-    leftOut[i] = out.left();
-    if (stereoOut) rightOut[i] = out.right();
-  } while (++i < frames && unchangedSince(seen));
-
-  delayLine::keepLanes(v.lines, leftLine, stereoOut ? &rightLine : nullptr);
-  butterworthSection::keepLanes(v.highPass, leftHighPass, stereoOut ? &rightHighPass : nullptr);
-  butterworthSection::keepLanes(v.lowPass, leftLowPass, stereoOut ? &rightLowPass : nullptr);
-  feedbackLeft = v.feedback.left();
-  if (stereoOut) feedbackRight = v.feedback.right();
+    at.write(i, dryGain * x + wetGain * y);
+  } while (++i < at.frames && unchangedSince(seen));
+  keep(v);
   return i;
 }

@@ -79,16 +79,21 @@ class echoVoice {
     float wetGain;
   };
   struct blockIo;  // the channel pointers of one block
-  struct lanes;    // both voices' moving state, left and right in lanes, for one block
+  template <class value>
+  struct voices;   // the moving state of both voices in lanes (stereo) or the left one (float)
   settings loadSettings(std::uint32_t& generation) const;
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
 
-  template <bool stereoOut>
+  template <class value>
+  voices<value> take();
+  void keep(const voices<stereo>& v);
+  void keep(const voices<float>& v);
+  template <class value>
   void run(const blockIo& io);
-  template <bool mic, bool stereoOut>
+  template <class value, bool mic>
   std::int32_t echo(const blockIo& io, std::int32_t i, const settings& with, std::uint32_t seen);
-  template <bool stereoOut>
+  template <class value>
   std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
 
   // Declared first: every line and section below reads it.

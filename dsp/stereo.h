@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 #if !defined(__SSE2__)
@@ -142,16 +143,16 @@ BH_ALWAYS_INLINE stereoWide widened(stereo x) { return stereoWide(_mm_cvtps_pd(x
 BH_ALWAYS_INLINE stereo narrowed(stereoWide x) { return stereo(_mm_cvtpd_ps(x.v)); }
 
 // The scalar counterparts, so that one written formula serves a float and a stereo value. The
-// clamps use the same instructions as the lanes (branches would keep mispredicting on loud input).
+// clamp uses the instructions of the lanes (branches would keep mispredicting on loud input).
 BH_ALWAYS_INLINE float clampToUnitRange(float x) {
-  return _mm_cvtss_f32(clampToUnitRange(stereo(_mm_set_ss(x))).v);
+  __m128 v = _mm_set_ss(x);
+  v = _mm_min_ss(_mm_set_ss(1.0f), v);
+  v = _mm_max_ss(_mm_set_ss(-1.0f), v);
+  v = _mm_and_ps(v, _mm_cmpord_ss(v, v));
+  return _mm_cvtss_f32(v);
 }
-BH_ALWAYS_INLINE float flushTinyToZero(float y) {
-  return _mm_cvtss_f32(flushTinyToZero(stereo(_mm_set_ss(y))).v);
-}
-BH_ALWAYS_INLINE float zeroBelow(float x, float limit) {
-  return _mm_cvtss_f32(zeroBelow(stereo(_mm_set_ss(x)), limit).v);
-}
+BH_ALWAYS_INLINE float flushTinyToZero(float y) { return std::fabs(y) < FLT_MIN ? 0.0f : y; }
+BH_ALWAYS_INLINE float zeroBelow(float x, float limit) { return std::fabs(x) < limit ? 0.0f : x; }
 BH_ALWAYS_INLINE double widened(float x) { return static_cast<double>(x); }
 BH_ALWAYS_INLINE float narrowed(double x) { return static_cast<float>(x); }
 BH_ALWAYS_INLINE std::int32_t truncated(float x) { return static_cast<std::int32_t>(x); }
