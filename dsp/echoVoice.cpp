@@ -90,7 +90,7 @@ struct echoVoice::voices {
 // registers while the delay lines and the outputs (floats, which could alias any float in memory)
 // are written.
 template <>
-echoVoice::voices<stereo> echoVoice::take<stereo>() {
+BH_ALWAYS_INLINE echoVoice::voices<stereo> echoVoice::take<stereo>() {
   voices<stereo> v{delayLine::lanesOf(leftLine, rightLine),
                    butterworthSection::lanesOf(leftHighPass, rightHighPass),
                    butterworthSection::lanesOf(leftLowPass, rightLowPass),
@@ -102,12 +102,12 @@ echoVoice::voices<stereo> echoVoice::take<stereo>() {
 }
 
 template <>
-echoVoice::voices<float> echoVoice::take<float>() {
+BH_ALWAYS_INLINE echoVoice::voices<float> echoVoice::take<float>() {
   return {leftLine.getHeads(), butterworthSection::stepOf(leftHighPass),
           butterworthSection::stepOf(leftLowPass), feedbackLeft};
 }
 
-void echoVoice::keep(const voices<stereo>& v) {
+BH_ALWAYS_INLINE void echoVoice::keep(const voices<stereo>& v) {
   delayLine::keepLanes(v.lines, leftLine, rightLine);
   butterworthSection::keepLanes(v.highPass, leftHighPass, rightHighPass);
   butterworthSection::keepLanes(v.lowPass, leftLowPass, rightLowPass);
@@ -116,7 +116,7 @@ void echoVoice::keep(const voices<stereo>& v) {
 }
 
 // Mono: the right line, sections and feedback keep their state.
-void echoVoice::keep(const voices<float>& v) {
+BH_ALWAYS_INLINE void echoVoice::keep(const voices<float>& v) {
   leftLine.setHeads(v.lines);
   butterworthSection::keepStep(v.highPass, leftHighPass);
   butterworthSection::keepStep(v.lowPass, leftLowPass);
@@ -231,7 +231,7 @@ void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_
 // One block, as stretches of frames with the same settings: a change acts from the next sample,
 // as if each value were read at every sample.
 template <class value>
-void echoVoice::run(const blockIo& io) {
+BH_ALWAYS_INLINE void echoVoice::run(const blockIo& io) {
   std::int32_t i = 0;
   while (i < io.frames) {
     std::uint32_t seen = 0;

@@ -23,7 +23,8 @@ struct stereo {
   BH_ALWAYS_INLINE explicit stereo(__m128 lanes) : v(lanes) {}
   // Both lanes the same value (gains and constants).
   BH_ALWAYS_INLINE stereo(float both) : v(_mm_set1_ps(both)) {}
-  BH_ALWAYS_INLINE stereo(float left, float right) : v(_mm_setr_ps(left, right, 0.0f, 0.0f)) {}
+  BH_ALWAYS_INLINE stereo(float left, float right)
+      : v(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right))) {}
 
   BH_ALWAYS_INLINE float left() const { return _mm_cvtss_f32(v); }
   BH_ALWAYS_INLINE float right() const {
