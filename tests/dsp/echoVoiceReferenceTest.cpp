@@ -1,6 +1,6 @@
-// The echo voice's block loops are tuned (registers, steady stretches of the delay lines, one
-// loop per setting). This compares them bit for bit with the signal path written out plainly,
-// sample by sample, from the building blocks.
+// The echo voice's block loops are tuned (both voices in the lanes of one register, state held in
+// registers, one loop per setting). This compares them bit for bit with the signal path written
+// out plainly, sample by sample, from the building blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
