@@ -243,6 +243,21 @@ TEST_F(EditorWin32Test, ASecondButtonDuringAGestureKeepsBeginAndEndBalanced) {
   playChordsOnEveryControl(*plugin, host, driver);
 }
 
+// A host shows the window as soon as open answers: the window holds the whole picture before any
+// message or idle, the same picture they then keep.
+TEST_F(EditorWin32Test, OpenPaintsTheWholeWindowBeforeAnyIdle) {
+  plugin->setParameter(kDelayTag, 0.25f);
+  openEditor();
+  std::vector<std::uint32_t> beforeIdle, afterIdle;
+  ASSERT_TRUE(readWindowPixels(editor_, 0, 0, kEditorWidth, kEditorHeight, readBackWay::fromScreen, beforeIdle));
+  EXPECT_EQ(delayFrameOnScreen(), 8);
+  pumpFor(50);
+  ASSERT_TRUE(readWindowPixels(editor_, 0, 0, kEditorWidth, kEditorHeight, readBackWay::fromScreen, afterIdle));
+  for (std::uint32_t& p : beforeIdle) p &= kRgbMask;
+  for (std::uint32_t& p : afterIdle) p &= kRgbMask;
+  EXPECT_TRUE(beforeIdle == afterIdle) << "the idles painted what open had left out";
+}
+
 TEST_F(EditorWin32Test, OpenAndCloseManyTimesInTheSameParent) {
   for (int i = 0; i < 10; ++i) {
     openEditor();

@@ -112,6 +112,39 @@ TEST_F(EditorX11Test, ASecondButtonDuringAGestureKeepsBeginAndEndBalanced) {
   playChordsOnEveryControl(*plugin, host, driver);
 }
 
+// A host shows the window as soon as open answers: the server has the whole picture before the
+// first idle, the same picture the idles then keep.
+TEST_F(EditorX11Test, OpenPaintsTheWholeWindowBeforeAnyIdle) {
+  plugin->setParameter(kDelayTag, 0.25f);
+  ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent_))), 1);
+  Window root, up;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(display_, parent_, &root, &up, &children, &count));
+  const Window child = count > 0 ? children[0] : 0;
+  if (children) XFree(children);
+  ASSERT_NE(child, 0u);
+  const auto screenPixels = [&] {
+    std::vector<unsigned long> pixels;
+    if (XImage* image = XGetImage(display_, child, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap)) {
+      for (int y = 0; y < kEditorHeight; ++y)
+        for (int x = 0; x < kEditorWidth; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+      XDestroyImage(image);
+    }
+    return pixels;
+  };
+  // No idle here: only the server may still be taking in what open sent it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (filmFrameOnScreen(display_, child, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, kDelay.bitmap) != 8 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const std::vector<unsigned long> beforeIdle = screenPixels();
+  ASSERT_EQ(beforeIdle.size(), static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
+  editor_ = child;
+  waitUntil([] { return false; }, 50);
+  EXPECT_TRUE(beforeIdle == screenPixels()) << "the idles painted what open had left out";
+}
+
 TEST_F(EditorX11Test, OpenAndCloseManyTimesInTheSameParent) {
   for (int i = 0; i < 20; ++i) {
     openEditor();
