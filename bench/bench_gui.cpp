@@ -33,9 +33,9 @@ struct Panel {
       frame->addView(slider);
       if (!firstSlider) firstSlider = slider;
     }
-    add(new CMovieButton(scaled(kPowerSwitchRect, scale), nullptr, kPowerSwitchTag, scaled(kPowerFrameHeight, scale),
+    add(new CMovieButton(scaled(kPowerSwitchRect, scale), nullptr, param::kPowerSwitch, scaled(kPowerFrameHeight, scale),
                          new CBitmap(resourceAt(kPowerBitmap, scale))));
-    add(new CMovieButton(scaled(kInputSelectorRect, scale), nullptr, kInputSelectorTag,
+    add(new CMovieButton(scaled(kInputSelectorRect, scale), nullptr, param::kInputSelector,
                          scaled(kCablesFrameHeight, scale), new CBitmap(resourceAt(kCablesBitmap, scale))));
     CBitmap* about = new CBitmap(resourceAt(kAboutBitmap, scale));
     aboutSpot = scaled(kAboutHotSpotRect, scale);

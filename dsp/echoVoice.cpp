@@ -9,7 +9,6 @@
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
-constexpr float factoryDepthPercent = 29.7f;
 
 // The signal path is defined on IEEE defaults: round to nearest, subnormal numbers neither
 // flushed nor read as zero. Hosts often set flush-to-zero on their audio threads, which would
@@ -147,8 +146,8 @@ echoVoice::echoVoice()
   rightLine.clear();
   preamp.drive = 1.0f;
   preamp.outputGain = 0.25f;
-  // The first factory program, until the parameter side sets its own values.
-  setDepth(factoryDepthPercent);
+  // The parameters' defaults (the first factory program) until the parameter side sets its own.
+  setDepth(param::kDepthDefaultPercent);
 }
 
 void echoVoice::setSampleRate(float rate) {

@@ -10,6 +10,7 @@
 #include "dsp/delayLine.h"
 #include "dsp/dspRates.h"
 #include "dsp/saturationCurve.h"
+#include "plugin/parameters.h"
 
 class echoVoice {
  public:
@@ -17,7 +18,7 @@ class echoVoice {
   static constexpr float highPassCutoff = 200.0f;
   static constexpr float lowPassCutoff = 2500.0f;
   static constexpr float rightDelayOffsetMs = 3.0f;
-  static constexpr float longestDelayMs = 150.0f;
+  static constexpr float longestDelayMs = param::kDelayMaxMs;
   // Lines this long hold the longest right-line delay up to 94.1 kHz.
   static constexpr std::uint32_t baseLineLength = 14400;
   // Rate up to which the longest delay keeps its true time; memory for it is taken up front.
@@ -109,15 +110,16 @@ class echoVoice {
   float feedbackLeft = 0.0f;
   float feedbackRight = 0.0f;
 
-  // Written by the parameter side on any thread, read by the audio thread.
-  std::atomic<float> micLevel{0.0f};
-  std::atomic<float> delayTime{77.73f};
+  // Written by the parameter side on any thread, read by the audio thread. Until the first change
+  // they hold the parameters' defaults.
+  std::atomic<float> micLevel{param::kMicLevelDefault};
+  std::atomic<float> delayTime{param::kDelayDefaultMs};
   std::atomic<bool> delayChanged{true};
-  std::atomic<float> repeat{0.434f};
+  std::atomic<float> repeat{param::kRepeatDefault};
   std::atomic<float> dryGain{1.0f};
   std::atomic<float> wetGain{0.0f};
-  std::atomic<std::int32_t> inputSelect{0};
-  std::atomic<std::int32_t> powerOn{1};
+  std::atomic<std::int32_t> inputSelect{static_cast<std::int32_t>(param::kInputDefault)};
+  std::atomic<std::int32_t> powerOn{static_cast<std::int32_t>(param::kPowerDefault)};
   // Counts the changes of the values above (all but the delay time), so the audio thread can see
   // with one read per sample whether it must read them again.
   std::atomic<std::uint32_t> settingsGeneration{0};

@@ -5,19 +5,14 @@
 #include <cstdint>
 
 #include "gui/geometry.h"
+#include "plugin/parameters.h"
+#include "plugin/pluginInfo.h"
 
 namespace editorLayout {
 
-constexpr std::int32_t kMicLevelTag = 0;
-constexpr std::int32_t kDelayTag = 1;
-constexpr std::int32_t kRepeatTag = 2;
-constexpr std::int32_t kDepthTag = 3;
-constexpr std::int32_t kInputSelectorTag = 4;
-constexpr std::int32_t kPowerSwitchTag = 5;
+// The parameter controls' tags are param::index values (param::isIndex tells them apart); this
+// one names no parameter.
 constexpr std::int32_t kAboutTag = 7;
-constexpr std::int32_t kParameterTagCount = 6;
-
-constexpr bool isParameterTag(std::int32_t tag) { return tag >= 0 && tag < kParameterTagCount; }
 
 constexpr std::int32_t kPanelBitmap = 10000;
 constexpr std::int32_t kCablesBitmap = 10005;
@@ -37,10 +32,10 @@ struct sliderPlace {
 
 // In the order the editor adds them to the frame.
 constexpr sliderPlace kSliders[] = {
-    {kMicLevelTag, CRect(55, 130, 142, 291), 10001},
-    {kDelayTag, CRect(162, 133, 249, 294), 10002},
-    {kRepeatTag, CRect(264, 134, 351, 295), 10003},
-    {kDepthTag, CRect(369, 135, 456, 296), 10004},
+    {param::kMicLevel, CRect(55, 130, 142, 291), 10001},
+    {param::kDelay, CRect(162, 133, 249, 294), 10002},
+    {param::kRepeat, CRect(264, 134, 351, 295), 10003},
+    {param::kDepth, CRect(369, 135, 456, 296), 10004},
 };
 
 constexpr int kSliderCount = static_cast<int>(sizeof kSliders / sizeof kSliders[0]);
@@ -49,6 +44,6 @@ constexpr CRect kPowerSwitchRect(315, 97, 421, 127);
 constexpr CRect kInputSelectorRect(120, 0, 363, 64);
 constexpr CRect kAboutHotSpotRect(461, 383, 495, 397);
 // The about screen covers the whole panel.
-constexpr CRect kAboutDisplayRect(0, 0, 500, 402);
+constexpr CRect kAboutDisplayRect(0, 0, pluginInfo::kEditorWidth, pluginInfo::kEditorHeight);
 
 }  // namespace editorLayout

@@ -64,9 +64,9 @@ bool tinechoEditor::setHostScale(float factor) {
 }
 
 void tinechoEditor::addControl(CControl* control, CBitmap* bitmap) {
-  if (effect && isParameterTag(control->getTag())) control->setValue(effect->getParameter(control->getTag()));
+  if (effect && param::isIndex(control->getTag())) control->setValue(effect->getParameter(control->getTag()));
   frame->addView(control);
-  if (isParameterTag(control->getTag())) controlsByTag[control->getTag()] = control;
+  if (param::isIndex(control->getTag())) controlsByTag[control->getTag()] = control;
   // The control holds its own reference to the bitmap.
   bitmap->forget();
 }
@@ -132,10 +132,10 @@ void tinechoEditor::buildFrame(void* parentWindow, float wanted) {
     sliders[i]->setDragScale(scale);
     addControl(sliders[i], sliderBitmaps[i]);
   }
-  powerSwitch = new CMovieToggle(scaled(kPowerSwitchRect, scale), this, kPowerSwitchTag,
+  powerSwitch = new CMovieToggle(scaled(kPowerSwitchRect, scale), this, param::kPowerSwitch,
                                  scaled(kPowerFrameHeight, scale), powerBitmap, CPoint(0, 0));
   addControl(powerSwitch, powerBitmap);
-  inputSelector = new CMovieButton(scaled(kInputSelectorRect, scale), this, kInputSelectorTag,
+  inputSelector = new CMovieButton(scaled(kInputSelectorRect, scale), this, param::kInputSelector,
                                    scaled(kCablesFrameHeight, scale), cablesBitmap, CPoint(0, 0));
   addControl(inputSelector, cablesBitmap);
   aboutControl = new CSplashScreen(scaled(kAboutHotSpotRect, scale), this, kAboutTag, aboutBitmap,
@@ -145,7 +145,7 @@ void tinechoEditor::buildFrame(void* parentWindow, float wanted) {
   // Learning that waits since before this frame (an earlier open, or the frame of the old scale)
   // shows its outline at once.
   const int waiting = learn.learningParameter();
-  if (isParameterTag(waiting)) showLearnHighlight(waiting, true);
+  if (param::isIndex(waiting)) showLearnHighlight(waiting, true);
   // The host shows the window as soon as open answers: never an unpainted one.
   frame->repaintNow(frame->getViewSize());
 }
@@ -186,7 +186,7 @@ void tinechoEditor::applyScaleRequest() {
 }
 
 void tinechoEditor::setParameter(VstInt32 index, float value) {
-  if (!isParameterTag(index) || !opened.load(std::memory_order_acquire)) return;
+  if (!param::isIndex(index) || !opened.load(std::memory_order_acquire)) return;
   pendingValues[index].store(value, std::memory_order_relaxed);
   pendingValueMask.fetch_or(1u << index, std::memory_order_release);
 }
@@ -194,7 +194,7 @@ void tinechoEditor::setParameter(VstInt32 index, float value) {
 void tinechoEditor::applyPendingValues() {
   const std::uint32_t mask = pendingValueMask.exchange(0, std::memory_order_acquire);
   if (mask == 0) return;
-  for (std::int32_t tag = 0; tag < kParameterTagCount; ++tag) {
+  for (std::int32_t tag = 0; tag < param::kCount; ++tag) {
     if (!(mask & (1u << tag))) continue;
     auto found = controlsByTag.find(tag);
     if (found != controlsByTag.end()) found->second->setValue(pendingValues[tag].load(std::memory_order_relaxed));
@@ -244,12 +244,12 @@ bool tinechoEditor::offscreenProbe(const BhOffscreenProbe** answer) {
 #endif
 
 void tinechoEditor::valueChanged(CControl* control) {
-  if (!control || !effect || !isParameterTag(control->getTag())) return;
+  if (!control || !effect || !param::isIndex(control->getTag())) return;
   effect->setParameterAutomated(control->getTag(), control->getValue());
 }
 
 std::int32_t tinechoEditor::controlModifierClicked(CControl* control, std::int32_t buttons) {
-  if (!control || !isParameterTag(control->getTag())) return 0;
+  if (!control || !param::isIndex(control->getTag())) return 0;
   if (!(buttons & kControl) || !(buttons & kShift)) return 0;
   learn.toggleLearn(control->getTag());
   return 1;
@@ -257,9 +257,9 @@ std::int32_t tinechoEditor::controlModifierClicked(CControl* control, std::int32
 
 // Only parameter tags reach the effect (and so the host).
 void tinechoEditor::beginEdit(std::int32_t tag) {
-  if (isParameterTag(tag)) AEffGUIEditor::beginEdit(tag);
+  if (param::isIndex(tag)) AEffGUIEditor::beginEdit(tag);
 }
 
 void tinechoEditor::endEdit(std::int32_t tag) {
-  if (isParameterTag(tag)) AEffGUIEditor::endEdit(tag);
+  if (param::isIndex(tag)) AEffGUIEditor::endEdit(tag);
 }

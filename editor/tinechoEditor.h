@@ -124,7 +124,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Set at the start of open (before the values are read) and cleared at close.
   std::atomic<bool> opened{false};
   // Values from setParameter, one bit per parameter index waiting for the next idle.
-  std::atomic<float> pendingValues[editorLayout::kParameterTagCount] = {};
+  std::atomic<float> pendingValues[param::kCount] = {};
   std::atomic<std::uint32_t> pendingValueMask{0};
   // The open count (low 16 bits) tells a request from before the last open from a current one.
   std::atomic<std::uint32_t> openGeneration{0};

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lv2fuzzing::state s = lv2.save();
   for (auto& p : s)
     if (p.bytes.size() == kBankBytes)
-      for (int program = 0; program < kProgramCount; ++program)
-        for (int i = 0; i < kProgramParamCount; ++i)
+      for (int program = 0; program < pluginInfo::kProgramCount; ++program)
+        for (int i = 0; i < param::kCount; ++i)
           p.bytes[program * kProgramRecordBytes + kRecordControllersOffset + i] = in.byte();
   if (lv2.restore(s) != LV2_STATE_SUCCESS) fuzzing::fault("the plug-in's own state is refused");
 

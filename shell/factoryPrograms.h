@@ -5,11 +5,14 @@
 
 struct factoryProgram {
   const char* name;
-  float values[kProgramParamCount];  // Mic Level, Delay (ms), Repeat, Depth (%), Input, Power
+  float values[param::kCount];  // Mic Level, Delay (ms), Repeat, Depth (%), Input, Power
 };
 
-constexpr factoryProgram kFactoryPrograms[kProgramCount] = {
-    {"Brickhut Reverb", {0.0f, 77.73f, 0.434f, 29.7f, 0.0f, 1.0f}},
+constexpr factoryProgram kFactoryPrograms[pluginInfo::kProgramCount] = {
+    // Program 0 is the parameters' defaults.
+    {"Brickhut Reverb",
+     {param::kMicLevelDefault, param::kDelayDefaultMs, param::kRepeatDefault,
+      param::kDepthDefaultPercent, param::kInputDefault, param::kPowerDefault}},
     {"On The Edge", {0.881f, 77.0f, 0.63f, 60.0f, 0.0f, 1.0f}},
     {"Thicker Loop", {0.295f, 32.47f, 0.0f, 29.716f, 0.0f, 1.0f}},
     {"Dimed", {1.0f, 150.0f, 0.7f, 60.0f, 0.0f, 1.0f}},

@@ -6,12 +6,12 @@ constexpr float kControllerScale = 127.0f;
 }  // namespace
 
 int midiLearn::controllerFor(int param) const {
-  if (param < 0 || param >= kProgramParamCount) return -1;
+  if (!param::isIndex(param)) return -1;
   return controllerMap[param].load(relaxed);
 }
 
 void midiLearn::toggleLearn(int index) {
-  if (index < 0 || index >= kProgramParamCount) return;
+  if (!param::isIndex(index)) return;
   int waiting = learnParam.load(std::memory_order_acquire);
   for (;;) {
     if (waiting != index) {
@@ -48,12 +48,12 @@ void midiLearn::handleController(int controller, int value) {
     return;
   }
   const float x = static_cast<float>(static_cast<std::int8_t>(value)) / kControllerScale;
-  for (int param = 0; param < kProgramParamCount; ++param)
+  for (int param = 0; param < param::kCount; ++param)
     if (controllerMap[param].load(relaxed) == controller) client.setParameterFromMidi(param, x);
 }
 
 void midiLearn::installProgram(int program) {
-  for (int param = 0; param < kProgramParamCount; ++param) {
+  for (int param = 0; param < param::kCount; ++param) {
     const std::int8_t c = programs.controller(program, param);
     controllerMap[param].store(c >= 0 ? c : -1, relaxed);
   }

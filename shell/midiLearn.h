@@ -47,7 +47,7 @@ class midiLearn {
 
   programBank& programs;
   midiLearnClient& client;
-  std::atomic<std::int16_t> controllerMap[kProgramParamCount] = {-1, -1, -1, -1, -1, -1};
+  std::atomic<std::int16_t> controllerMap[param::kCount] = {-1, -1, -1, -1, -1, -1};
   std::atomic<int> learnParam{kNotLearning};  // the parameter learning waits for, or kNotLearning
   std::atomic<int> lastLearnController{kNoneSeen};  // per instance: never confirms another's learning
 };

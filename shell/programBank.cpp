@@ -33,24 +33,24 @@ programBank::programBank() {
 }
 
 void programBank::setValue(int program, int param, float value) {
-  if (!validProgram(program) || !validParam(param)) return;
+  if (!pluginInfo::isProgram(program) || !param::isIndex(param)) return;
   programs[program].values[param].store(value, relaxed);
 }
 
 std::int8_t programBank::controller(int program, int param) const {
-  if (!validProgram(program) || !validParam(param)) return kNoController;
+  if (!pluginInfo::isProgram(program) || !param::isIndex(param)) return kNoController;
   return programs[program].controllers[param].load(relaxed);
 }
 
 void programBank::setController(int program, int param, std::int8_t controller) {
-  if (!validProgram(program) || !validParam(param)) return;
+  if (!pluginInfo::isProgram(program) || !param::isIndex(param)) return;
   programs[program].controllers[param].store(controller, relaxed);
 }
 
 void programBank::name(int program, char* out) const {
   if (!out) return;
   std::size_t n = 0;
-  if (validProgram(program)) {
+  if (pluginInfo::isProgram(program)) {
     for (; n < kProgramNameMaxChars; ++n) {
       const char c = programs[program].name[n].load(relaxed);
       if (c == 0) break;
@@ -61,30 +61,30 @@ void programBank::name(int program, char* out) const {
 }
 
 void programBank::setName(int program, const char* text) {
-  if (!validProgram(program) || !text) return;
+  if (!pluginInfo::isProgram(program) || !text) return;
   std::size_t n = 0;
   for (; n < kProgramNameMaxChars && text[n] != 0; ++n) programs[program].name[n].store(text[n], relaxed);
   programs[program].name[n].store(0, relaxed);
 }
 
 void programBank::writeRecord(int program, std::uint8_t* out) const {
-  if (!validProgram(program) || !out) return;
+  if (!pluginInfo::isProgram(program) || !out) return;
   const auto& p = programs[program];
   for (std::size_t i = 0; i < kProgramNameBytes; ++i)
     out[kRecordNameOffset + i] = static_cast<std::uint8_t>(p.name[i].load(relaxed));
-  for (int i = 0; i < kProgramParamCount; ++i) putFloat(out + kRecordValuesOffset + 4 * i, p.values[i].load(relaxed));
-  for (int i = 0; i < kProgramParamCount; ++i)
+  for (int i = 0; i < param::kCount; ++i) putFloat(out + kRecordValuesOffset + 4 * i, p.values[i].load(relaxed));
+  for (int i = 0; i < param::kCount; ++i)
     out[kRecordControllersOffset + i] = static_cast<std::uint8_t>(p.controllers[i].load(relaxed));
   for (std::size_t i = 0; i < sizeof p.padding; ++i) out[kRecordPaddingOffset + i] = p.padding[i].load(relaxed);
 }
 
 void programBank::readRecord(int program, const std::uint8_t* in) {
-  if (!validProgram(program) || !in) return;
+  if (!pluginInfo::isProgram(program) || !in) return;
   auto& p = programs[program];
   for (std::size_t i = 0; i < kProgramNameBytes; ++i)
     p.name[i].store(static_cast<char>(in[kRecordNameOffset + i]), relaxed);
-  for (int i = 0; i < kProgramParamCount; ++i) p.values[i].store(getFloat(in + kRecordValuesOffset + 4 * i), relaxed);
-  for (int i = 0; i < kProgramParamCount; ++i)
+  for (int i = 0; i < param::kCount; ++i) p.values[i].store(getFloat(in + kRecordValuesOffset + 4 * i), relaxed);
+  for (int i = 0; i < param::kCount; ++i)
     p.controllers[i].store(static_cast<std::int8_t>(in[kRecordControllersOffset + i]), relaxed);
   for (std::size_t i = 0; i < sizeof p.padding; ++i) p.padding[i].store(in[kRecordPaddingOffset + i], relaxed);
 }

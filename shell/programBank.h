@@ -18,7 +18,7 @@ class programBank {
   // turns a signalling NaN from a chunk into a quiet one; in registers its bits survive a program
   // switch, so every build saves the bytes it was given.
   float value(int program, int param) const {
-    if (!validProgram(program) || !validParam(param)) return 0.0f;
+    if (!pluginInfo::isProgram(program) || !param::isIndex(param)) return 0.0f;
     return programs[program].values[param].load(std::memory_order_relaxed);
   }
   void setValue(int program, int param, float value);
@@ -38,12 +38,10 @@ class programBank {
  private:
   struct program {
     std::atomic<char> name[kProgramNameBytes];
-    std::atomic<float> values[kProgramParamCount];
-    std::atomic<std::int8_t> controllers[kProgramParamCount];
+    std::atomic<float> values[param::kCount];
+    std::atomic<std::int8_t> controllers[param::kCount];
     std::atomic<std::uint8_t> padding[kProgramRecordBytes - kRecordPaddingOffset];
   };
-  static bool validProgram(int p) { return p >= 0 && p < kProgramCount; }
-  static bool validParam(int i) { return i >= 0 && i < kProgramParamCount; }
 
-  program programs[kProgramCount];
+  program programs[pluginInfo::kProgramCount];
 };

@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kProgramCount = 5;
-constexpr int kProgramParamCount = 6;
+#include "plugin/parameters.h"
+#include "plugin/pluginInfo.h"
+
 constexpr std::size_t kProgramNameBytes = 24;
 constexpr std::size_t kProgramNameMaxChars = kProgramNameBytes - 1;
 constexpr std::size_t kProgramRecordBytes = 56;
-constexpr std::size_t kBankBytes = kProgramCount * kProgramRecordBytes;
+constexpr std::size_t kBankBytes = pluginInfo::kProgramCount * kProgramRecordBytes;
 
 // Field offsets inside a record.
 constexpr std::size_t kRecordNameOffset = 0;

@@ -7,18 +7,12 @@
 #include "editor/tinechoEditor.h"
 #include "shell/factoryPrograms.h"
 #include "shell/hostText.h"
-#include "shell/identity.h"
+#include "plugin/pluginInfo.h"
 
 namespace {
-// The capabilities we answer yes to; everything else is "don't know", never "no".
-constexpr const char* kCapabilities[] = {
-    "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out",
-};
 constexpr char kNumberedName[] = "Init";  // shown with its program number
 constexpr unsigned char kControlChange = 0xB0;
 constexpr unsigned char kMaxMidiData = 0x7F;
-
-bool validParam(VstInt32 index) { return index >= 0 && index < kProgramParamCount; }
 
 // A switch's real value truncated to an integer. Chunks may hold any value, and a float beyond the
 // int32 range has no defined conversion: those saturate.
@@ -30,12 +24,12 @@ std::int32_t switchPosition(float real) {
 }  // namespace
 
 tinecho::tinecho(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+    : AudioEffectX(audioMaster, pluginInfo::kProgramCount, param::kCount) {
   canProcessReplacing();
   programsAreChunks();
-  setNumInputs(2);
-  setNumOutputs(2);
-  setUniqueID(kUniqueId);
+  setNumInputs(pluginInfo::kInputCount);
+  setNumOutputs(pluginInfo::kOutputCount);
+  setUniqueID(pluginInfo::kUniqueId);
 
   params = std::make_unique<tinechoParamManager>();
   // Closed until the host opens it; it must exist before setProgram(0) passes the values on.
@@ -48,9 +42,9 @@ tinecho::tinecho(audioMasterCallback audioMaster)
 tinecho::~tinecho() { params.reset(); }
 
 void tinecho::loadFactoryPrograms() {
-  for (int p = 0; p < kProgramCount; ++p) {
+  for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
     programs.setName(p, kFactoryPrograms[p].name);
-    for (int i = 0; i < kProgramParamCount; ++i) {
+    for (int i = 0; i < param::kCount; ++i) {
       programs.setController(p, i, kNoController);
       const float x = params->realToNormalized(i, kFactoryPrograms[p].values[i]);
       programs.setValue(p, i, x >= 0.0f && x <= 1.0f ? x : 0.0f);
@@ -97,7 +91,7 @@ VstInt32 tinecho::processEvents(VstEvents* events) {
 }
 
 void tinecho::setParameter(VstInt32 index, float value) {
-  if (!validParam(index)) return;
+  if (!param::isIndex(index)) return;
   programs.setValue(getProgram(), index, value);
   params->setNormalized(index, value);
   applyToVoice(index, params->soundingValue(index));
@@ -107,22 +101,22 @@ void tinecho::setParameter(VstInt32 index, float value) {
 
 void tinecho::applyToVoice(int index, float real) {
   switch (index) {
-    case tinechoParamManager::kMicLevel:
+    case param::kMicLevel:
       voice.setMicLevel(real);
       break;
-    case tinechoParamManager::kDelay:
+    case param::kDelay:
       voice.setDelayTime(real);
       break;
-    case tinechoParamManager::kRepeat:
+    case param::kRepeat:
       voice.setRepeat(real);
       break;
-    case tinechoParamManager::kDepth:
+    case param::kDepth:
       voice.setDepth(real);
       break;
-    case tinechoParamManager::kInputSelector:
+    case param::kInputSelector:
       voice.setInputSelect(switchPosition(real));
       break;
-    case tinechoParamManager::kPowerSwitch:
+    case param::kPowerSwitch:
       voice.setPowerOn(switchPosition(real));
       break;
     default:
@@ -133,9 +127,9 @@ void tinecho::applyToVoice(int index, float real) {
 float tinecho::getParameter(VstInt32 index) { return params->getNormalized(index); }
 
 void tinecho::setProgram(VstInt32 program) {
-  if (program < 0 || program >= kProgramCount) return;
+  if (!pluginInfo::isProgram(program)) return;
   current.store(program, std::memory_order_release);
-  for (int i = 0; i < kProgramParamCount; ++i) setParameter(i, programs.value(program, i));
+  for (int i = 0; i < param::kCount; ++i) setParameter(i, programs.value(program, i));
   learn.installProgram(program);
 }
 
@@ -153,7 +147,7 @@ void tinecho::getProgramName(char* name) {
 }
 
 bool tinecho::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
-  if (!text || index < 0 || index >= kProgramCount) return false;
+  if (!text || !pluginInfo::isProgram(index)) return false;
   programs.name(index, text);
   return true;
 }
@@ -177,7 +171,7 @@ VstInt32 tinecho::getChunk(void** data, bool isPreset) {
     *data = programCopy.data();
     return static_cast<VstInt32>(kProgramRecordBytes);
   }
-  for (int p = 0; p < kProgramCount; ++p) programs.writeRecord(p, bankCopy.data() + p * kProgramRecordBytes);
+  for (int p = 0; p < pluginInfo::kProgramCount; ++p) programs.writeRecord(p, bankCopy.data() + p * kProgramRecordBytes);
   *data = bankCopy.data();
   return static_cast<VstInt32>(kBankBytes);
 }
@@ -188,7 +182,7 @@ VstInt32 tinecho::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
   if (isPreset && byteSize == static_cast<VstInt32>(kProgramRecordBytes)) {
     programs.readRecord(getProgram(), bytes);
   } else if (!isPreset && byteSize == static_cast<VstInt32>(kBankBytes)) {
-    for (int p = 0; p < kProgramCount; ++p) programs.readRecord(p, bytes + p * kProgramRecordBytes);
+    for (int p = 0; p < pluginInfo::kProgramCount; ++p) programs.readRecord(p, bytes + p * kProgramRecordBytes);
   } else {
     return 0;
   }
@@ -201,17 +195,17 @@ void tinecho::setLearnHighlight(int index, bool on) {
 }
 
 bool tinecho::getEffectName(char* name) {
-  copyHostText(name, identity::kEffectName, kVstMaxEffectNameLen);
+  copyHostText(name, pluginInfo::kEffectName, kVstMaxEffectNameLen);
   return true;
 }
 
 bool tinecho::getVendorString(char* text) {
-  copyHostText(text, identity::kVendorString, kVstMaxVendorStrLen);
+  copyHostText(text, pluginInfo::kVendorString, kVstMaxVendorStrLen);
   return true;
 }
 
 bool tinecho::getProductString(char* text) {
-  copyHostText(text, identity::kProductString, kVstMaxProductStrLen);
+  copyHostText(text, pluginInfo::kProductString, kVstMaxProductStrLen);
   return true;
 }
 
@@ -227,7 +221,7 @@ VstIntPtr tinecho::vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, fl
 
 VstInt32 tinecho::canDo(char* text) {
   if (!text) return 0;
-  for (const char* capability : kCapabilities)
+  for (const char* capability : pluginInfo::kCapabilities)
     if (std::strcmp(text, capability) == 0) return 1;
   return 0;
 }

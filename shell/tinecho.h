@@ -19,11 +19,6 @@ class tinechoEditor;
 
 class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLearnTarget {
  public:
-  static constexpr VstInt32 kNumPrograms = kProgramCount;
-  static constexpr VstInt32 kNumParams = kProgramParamCount;
-  static constexpr VstInt32 kUniqueId = fourCharId('C', 'W', 'r', 'v');
-  static constexpr VstInt32 kVendorVersion = 2100;
-
   // Host thread, inside the entry point.
   explicit tinecho(audioMasterCallback audioMaster);
   ~tinecho() override;
@@ -40,7 +35,7 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   VstInt32 processEvents(VstEvents* events) override;
 
   // Any thread: stores the value in the current program, the registry and the DSP, and passes it
-  // to the editor. Indices outside 0..5 are ignored.
+  // to the editor. Indices outside the six are ignored.
   void setParameter(VstInt32 index, float value) override;
   float getParameter(VstInt32 index) override;
 
@@ -69,7 +64,7 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   bool getEffectName(char* name) override;
   bool getVendorString(char* text) override;
   bool getProductString(char* text) override;
-  VstInt32 getVendorVersion() override { return kVendorVersion; }
+  VstInt32 getVendorVersion() override { return pluginInfo::kVendorVersion; }
   VstIntPtr vendorSpecific(VstInt32 lArg1, VstIntPtr lArg2, void* ptr, float opt) override;
   VstInt32 canDo(char* text) override;
   VstInt32 getPlugCategory() override { return kPlugCategEffect; }

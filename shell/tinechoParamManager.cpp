@@ -23,6 +23,7 @@ void copyCut(char* text, const char* source, int32_t maxLength) {
 }  // namespace
 
 tinechoParamManager::tinechoParamManager() {
+  using namespace param;
   this->addParam(kMicLevel, "Mic Level", "Mic Lvl", "", kMicLevelMin, kMicLevelMax,
                  kMicLevelDefault, kParamLinear);
   this->addParam(kDelay, "Delay", "Delay", "", kDelayMinMs, kDelayMaxMs, kDelayDefaultMs,
@@ -31,9 +32,9 @@ tinechoParamManager::tinechoParamManager() {
                  kParamLinear);
   this->addParam(kDepth, "Depth", "Depth", "", kDepthMinPercent, kDepthMaxPercent,
                  kDepthDefaultPercent, kParamPercent);
-  this->addParam(kInputSelector, "Input Selector", "Input", "", kInputMic, kInputLine, kInputMic,
-                 kParamInteger);
-  this->addParam(kPowerSwitch, "Power Switch", "Power", "", kPowerOff, kPowerOn, kPowerOn,
+  this->addParam(kInputSelector, "Input Selector", "Input", "", kInputMic, kInputLine,
+                 kInputDefault, kParamInteger);
+  this->addParam(kPowerSwitch, "Power Switch", "Power", "", kPowerOff, kPowerOn, kPowerDefault,
                  kParamInteger);
 }
 
@@ -42,10 +43,10 @@ tinechoParamManager::~tinechoParamManager() = default;
 void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLength) {
   if (text == nullptr || maxLength <= 0) return;
   switch (index) {
-    case kMicLevel:
-    case kDelay:
-    case kRepeat:
-    case kDepth: {
+    case param::kMicLevel:
+    case param::kDelay:
+    case param::kRepeat:
+    case param::kDepth: {
       // The product is formed in single precision, as the scale has always been shown; only a
       // value whose tenfold lies beyond the float range is scaled in double rather than shown
       // as infinite.
@@ -58,11 +59,11 @@ void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLengt
       break;
     }
     // The switches say the position the effect acts on.
-    case kInputSelector:
-      copyCut(text, this->soundingValue(index) == kInputMic ? "Mic" : "Line", maxLength);
+    case param::kInputSelector:
+      copyCut(text, this->soundingValue(index) == param::kInputMic ? "Mic" : "Line", maxLength);
       break;
-    case kPowerSwitch:
-      copyCut(text, this->soundingValue(index) == kPowerOff ? "Off" : "On", maxLength);
+    case param::kPowerSwitch:
+      copyCut(text, this->soundingValue(index) == param::kPowerOff ? "Off" : "On", maxLength);
       break;
     default:
       this->formatValue(index, text, this->getReal(index), maxLength);
@@ -79,16 +80,16 @@ float tinechoParamManager::soundingValue(int32_t index) {
 
 bool tinechoParamManager::convertForHost(int32_t request, std::intptr_t index, float value,
                                          float* out) {
-  if (out == nullptr || index < 0 || index >= kParamCount) return false;
+  if (out == nullptr || !param::isIndex(index)) return false;
   if (request != kRequestRealToNormalized && request != kRequestNormalizedToReal) return false;
-  const int32_t param = static_cast<int32_t>(index);
-  const int32_t type = this->getType(param);
+  const int32_t which = static_cast<int32_t>(index);
+  const int32_t type = this->getType(which);
   if (type == kParamSyncTime || type == kParamSyncRate) {
     *out = value;
   } else if (request == kRequestRealToNormalized) {
-    *out = this->realToNormalized(param, value);
+    *out = this->realToNormalized(which, value);
   } else {
-    *out = this->normalizedToReal(param, value);
+    *out = this->normalizedToReal(which, value);
   }
   return true;
 }

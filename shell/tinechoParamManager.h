@@ -1,41 +1,15 @@
-// The plug-in's six parameters on top of the generic registry, and the display texts the host
-// shows for them: the sliders on the box's 0 to 10 scale, the switches in words.
+// The plug-in's six parameters (plugin/parameters.h) on top of the generic registry, and the
+// display texts the host shows for them: the sliders on the box's 0 to 10 scale, the switches in words.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "params/cw_paramManager.h"
+#include "plugin/parameters.h"
 
 class tinechoParamManager : public cw_paramManager {
  public:
-  // Parameter indices.
-  static constexpr int32_t kMicLevel = 0;
-  static constexpr int32_t kDelay = 1;
-  static constexpr int32_t kRepeat = 2;
-  static constexpr int32_t kDepth = 3;
-  static constexpr int32_t kInputSelector = 4;
-  static constexpr int32_t kPowerSwitch = 5;
-  static constexpr int32_t kParamCount = 6;
-
-  // Ranges and defaults in real units.
-  static constexpr float kMicLevelMin = 0.0f;
-  static constexpr float kMicLevelMax = 1.0f;
-  static constexpr float kMicLevelDefault = 0.0f;
-  static constexpr float kDelayMinMs = 4.0f;
-  static constexpr float kDelayMaxMs = 150.0f;
-  static constexpr float kDelayDefaultMs = 77.73f;
-  static constexpr float kRepeatMin = 0.0f;
-  static constexpr float kRepeatMax = 0.7f;
-  static constexpr float kRepeatDefault = 0.434f;
-  static constexpr float kDepthMinPercent = 0.0f;
-  static constexpr float kDepthMaxPercent = 60.0f;
-  static constexpr float kDepthDefaultPercent = 29.7f;
-  static constexpr float kInputMic = 0.0f;
-  static constexpr float kInputLine = 1.0f;
-  static constexpr float kPowerOff = 0.0f;
-  static constexpr float kPowerOn = 1.0f;
-
   // The host's vendor-specific conversion requests.
   static constexpr int32_t kRequestRealToNormalized = 12345;
   static constexpr int32_t kRequestNormalizedToReal = 23456;

@@ -32,19 +32,19 @@ std::string display(tp& r, int32_t index) {
 
 TEST(TinechoParams, ConstructionRegistersSixParametersAtTheirDefaults) {
   tp r;
-  EXPECT_EQ(r.getParamCount(), tp::kParamCount);
+  EXPECT_EQ(r.getParamCount(), param::kCount);
   struct defaultCase {
     int32_t index;
     int32_t type;
     float minimum, maximum, real, normalized;
   };
   const defaultCase cases[] = {
-      {tp::kMicLevel, tp::kParamLinear, 0, 1, 0, 0},
-      {tp::kDelay, tp::kParamLinear, 4, 150, 77.73f, 0.505f},
-      {tp::kRepeat, tp::kParamLinear, 0, 0.7f, 0.434f, 0.434f / 0.7f},
-      {tp::kDepth, tp::kParamPercent, 0, 60, 29.7f, 29.7f / 60.0f},
-      {tp::kInputSelector, tp::kParamInteger, 0, 1, 0, 0},
-      {tp::kPowerSwitch, tp::kParamInteger, 0, 1, 1, 1},
+      {param::kMicLevel, tp::kParamLinear, 0, 1, 0, 0},
+      {param::kDelay, tp::kParamLinear, 4, 150, 77.73f, 0.505f},
+      {param::kRepeat, tp::kParamLinear, 0, 0.7f, 0.434f, 0.434f / 0.7f},
+      {param::kDepth, tp::kParamPercent, 0, 60, 29.7f, 29.7f / 60.0f},
+      {param::kInputSelector, tp::kParamInteger, 0, 1, 0, 0},
+      {param::kPowerSwitch, tp::kParamInteger, 0, 1, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -55,8 +55,8 @@ TEST(TinechoParams, ConstructionRegistersSixParametersAtTheirDefaults) {
     EXPECT_EQ(r.getDefault(c.index), c.real);
     EXPECT_EQ(r.getNormalized(c.index), c.normalized);
   }
-  EXPECT_FLOAT_EQ(r.getNormalized(tp::kRepeat), 0.62f);
-  EXPECT_FLOAT_EQ(r.getNormalized(tp::kDepth), 0.495f);
+  EXPECT_FLOAT_EQ(r.getNormalized(param::kRepeat), 0.62f);
+  EXPECT_FLOAT_EQ(r.getNormalized(param::kDepth), 0.495f);
 }
 
 TEST(TinechoParams, NamesAndLabelsForTheHost) {
@@ -64,7 +64,7 @@ TEST(TinechoParams, NamesAndLabelsForTheHost) {
   const char* shortNames[] = {"Mic Lvl", "Delay", "Repeat", "Depth", "Input", "Power"};
   const char* longNames[] = {"Mic Level", "Delay", "Repeat", "Depth", "Input Selector",
                              "Power Switch"};
-  for (int32_t i = 0; i < tp::kParamCount; ++i) {
+  for (int32_t i = 0; i < param::kCount; ++i) {
     SCOPED_TRACE(i);
     hostText name;
     r.getName(i, name.bytes, kHostTextLength);
@@ -81,7 +81,7 @@ TEST(TinechoParams, NamesAndLabelsForTheHost) {
 TEST(TinechoParams, DisplaysRightAfterConstruction) {
   tp r;
   const char* expected[] = {"0.0", "5.1", "6.2", "4.9", "Mic", "On"};
-  for (int32_t i = 0; i < tp::kParamCount; ++i) {
+  for (int32_t i = 0; i < param::kCount; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(display(r, i), expected[i]);
   }
@@ -98,21 +98,21 @@ TEST(TinechoParams, DisplayTextsAreTheSameOnEveryBuild) {
     const char* expected;
   };
   const displayCase cases[] = {
-      {"Mic Level full", tp::kMicLevel, true, 1.0f, "10.0"},
-      {"Delay unclamped above 1", tp::kDelay, true, 1.2f, "12.0"},
-      {"Delay below 0", tp::kDelay, true, -0.5f, "-5.0"},
-      {"Depth at real 60 shows the knob", tp::kDepth, false, 60.0f, "10.0"},
-      {"Depth at real 30", tp::kDepth, false, 30.0f, "5.0"},
-      {"Repeat at real max", tp::kRepeat, false, 0.7f, "10.0"},
-      {"halfway 1.25 to even", tp::kMicLevel, true, 0.125f, "1.2"},
-      {"halfway 3.75 to even", tp::kMicLevel, true, 0.375f, "3.8"},
-      {"halfway 5.25 to even", tp::kRepeat, true, 0.525f, "5.2"},
-      {"huge value in exponent form", tp::kDelay, true, 1e37f, "1.000e38"},
-      {"huge negative in exponent form", tp::kDepth, true, -1e6f, "-1.000e7"},
-      {"input at half is Line", tp::kInputSelector, true, 0.5f, "Line"},
-      {"input just below half is Mic", tp::kInputSelector, true, 0.4999f, "Mic"},
-      {"power just below half is Off", tp::kPowerSwitch, true, 0.4999f, "Off"},
-      {"power at half is On", tp::kPowerSwitch, true, 0.5f, "On"},
+      {"Mic Level full", param::kMicLevel, true, 1.0f, "10.0"},
+      {"Delay unclamped above 1", param::kDelay, true, 1.2f, "12.0"},
+      {"Delay below 0", param::kDelay, true, -0.5f, "-5.0"},
+      {"Depth at real 60 shows the knob", param::kDepth, false, 60.0f, "10.0"},
+      {"Depth at real 30", param::kDepth, false, 30.0f, "5.0"},
+      {"Repeat at real max", param::kRepeat, false, 0.7f, "10.0"},
+      {"halfway 1.25 to even", param::kMicLevel, true, 0.125f, "1.2"},
+      {"halfway 3.75 to even", param::kMicLevel, true, 0.375f, "3.8"},
+      {"halfway 5.25 to even", param::kRepeat, true, 0.525f, "5.2"},
+      {"huge value in exponent form", param::kDelay, true, 1e37f, "1.000e38"},
+      {"huge negative in exponent form", param::kDepth, true, -1e6f, "-1.000e7"},
+      {"input at half is Line", param::kInputSelector, true, 0.5f, "Line"},
+      {"input just below half is Mic", param::kInputSelector, true, 0.4999f, "Mic"},
+      {"power just below half is Off", param::kPowerSwitch, true, 0.4999f, "Off"},
+      {"power at half is On", param::kPowerSwitch, true, 0.5f, "On"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,23 +128,23 @@ TEST(TinechoParams, DisplayTextsAreTheSameOnEveryBuild) {
 
 TEST(TinechoParams, HalfwayProductIsFormedInSinglePrecision) {
   tp r;
-  r.setNormalized(tp::kDelay, 0.505f);  // 10 * 0.505f is 5.05000019 in single precision
-  EXPECT_EQ(display(r, tp::kDelay), "5.1");
-  r.setNormalized(tp::kDepth, 0.495f);  // 4.94999981
-  EXPECT_EQ(display(r, tp::kDepth), "4.9");
+  r.setNormalized(param::kDelay, 0.505f);  // 10 * 0.505f is 5.05000019 in single precision
+  EXPECT_EQ(display(r, param::kDelay), "5.1");
+  r.setNormalized(param::kDepth, 0.495f);  // 4.94999981
+  EXPECT_EQ(display(r, param::kDepth), "4.9");
 }
 
 TEST(TinechoParams, DisplayOfOtherIndicesAndShortBuffers) {
   tp r;
   EXPECT_EQ(display(r, 6), "   0");  // unregistered: the registry's text of real 0
   hostText b;
-  r.getDisplay(tp::kInputSelector, b.bytes, 2);
+  r.getDisplay(param::kInputSelector, b.bytes, 2);
   EXPECT_EQ(b.text(), "Mi");
   EXPECT_EQ(b.bytes[3], kUntouched);
   hostText none;
-  r.getDisplay(tp::kDelay, none.bytes, 0);
+  r.getDisplay(param::kDelay, none.bytes, 0);
   EXPECT_EQ(none.bytes[0], kUntouched);
-  r.getDisplay(tp::kDelay, nullptr, 8);  // ignored
+  r.getDisplay(param::kDelay, nullptr, 8);  // ignored
 }
 
 TEST(TinechoParams, VendorSpecificConversions) {
@@ -157,18 +157,18 @@ TEST(TinechoParams, VendorSpecificConversions) {
     float written;
   };
   const convertCase cases[] = {
-      {"real to normalised, Delay default", tp::kRequestRealToNormalized, tp::kDelay, 77.73f, true,
+      {"real to normalised, Delay default", tp::kRequestRealToNormalized, param::kDelay, 77.73f, true,
        0.505f},
-      {"real to normalised is clamped", tp::kRequestRealToNormalized, tp::kDelay, 200.0f, true, 1.0f},
-      {"real to normalised, Depth", tp::kRequestRealToNormalized, tp::kDepth, 60.0f, true, 1.0f},
-      {"normalised to real, Delay", tp::kRequestNormalizedToReal, tp::kDelay, 0.5f, true, 77.0f},
-      {"normalised to real, switch", tp::kRequestNormalizedToReal, tp::kPowerSwitch, 0.5f, true,
+      {"real to normalised is clamped", tp::kRequestRealToNormalized, param::kDelay, 200.0f, true, 1.0f},
+      {"real to normalised, Depth", tp::kRequestRealToNormalized, param::kDepth, 60.0f, true, 1.0f},
+      {"normalised to real, Delay", tp::kRequestNormalizedToReal, param::kDelay, 0.5f, true, 77.0f},
+      {"normalised to real, switch", tp::kRequestNormalizedToReal, param::kPowerSwitch, 0.5f, true,
        1.0f},
-      {"normalised to real extrapolates", tp::kRequestNormalizedToReal, tp::kDelay, 1.5f, true,
+      {"normalised to real extrapolates", tp::kRequestNormalizedToReal, param::kDelay, 1.5f, true,
        223.0f},
-      {"other request", 1, tp::kDelay, 0.5f, false, -1.0f},
+      {"other request", 1, param::kDelay, 0.5f, false, -1.0f},
       {"index below", tp::kRequestRealToNormalized, -1, 0.5f, false, -1.0f},
-      {"index above", tp::kRequestNormalizedToReal, tp::kParamCount, 0.5f, false, -1.0f},
+      {"index above", tp::kRequestNormalizedToReal, param::kCount, 0.5f, false, -1.0f},
       {"index far above", tp::kRequestNormalizedToReal, INTPTR_MAX, 0.5f, false, -1.0f},
   };
   for (const auto& c : cases) {
@@ -185,11 +185,11 @@ TEST(TinechoParams, VendorSpecificPassesTempoSyncTypesThrough) {
   for (int32_t type : {tp::kParamSyncTime, tp::kParamSyncRate}) {
     SCOPED_TRACE(type);
     tp r;
-    r.addParam(tp::kDelay, "Delay", "Delay", "", 4, 150, 77.73f, type);
+    r.addParam(param::kDelay, "Delay", "Delay", "", 4, 150, 77.73f, type);
     float out = 0.0f;
-    EXPECT_TRUE(r.convertForHost(tp::kRequestRealToNormalized, tp::kDelay, 300.0f, &out));
+    EXPECT_TRUE(r.convertForHost(tp::kRequestRealToNormalized, param::kDelay, 300.0f, &out));
     EXPECT_EQ(out, 300.0f);
-    EXPECT_TRUE(r.convertForHost(tp::kRequestNormalizedToReal, tp::kDelay, 0.25f, &out));
+    EXPECT_TRUE(r.convertForHost(tp::kRequestNormalizedToReal, param::kDelay, 0.25f, &out));
     EXPECT_EQ(out, 0.25f);
   }
 }
@@ -197,7 +197,7 @@ TEST(TinechoParams, VendorSpecificPassesTempoSyncTypesThrough) {
 TEST(TinechoParams, VendorSpecificRealToNormalizedOfDelayIsTheExactQuotient) {
   tp r;
   float out = 0.0f;
-  ASSERT_TRUE(r.convertForHost(tp::kRequestRealToNormalized, tp::kDelay, 77.73f, &out));
+  ASSERT_TRUE(r.convertForHost(tp::kRequestRealToNormalized, param::kDelay, 77.73f, &out));
   EXPECT_EQ(out, (77.73f - 4.0f) / 146.0f);
 }
 

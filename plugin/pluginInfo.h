@@ -1,0 +1,36 @@
+// What the host learns about the plug-in before any audio flows: its texts, ids, version, the
+// record's programs and channels, the capabilities it answers yes to and the editor's size. The
+// one place these facts are written; header-only, so every layer can read them.
+#pragma once
+
+#include "vst/aeffect.h"
+
+namespace pluginInfo {
+
+// ---- Texts the host shows -----------------------------------------------------------------
+constexpr const char* kEffectName = "Brickhut Reverb";
+constexpr const char* kProductString = "Brickhut Reverb";
+constexpr const char* kVendorString = "Coldwire Labs, Inc.";
+
+// ---- Ids and version ----------------------------------------------------------------------
+constexpr VstInt32 kUniqueId = fourCharId('C', 'W', 'r', 'v');
+constexpr VstInt32 kVendorVersion = 2100;
+
+// ---- The record ---------------------------------------------------------------------------
+constexpr int kProgramCount = 5;
+constexpr bool isProgram(long long p) { return p >= 0 && p < kProgramCount; }
+// The record always announces two of each; the echo voice serves what the host connects.
+constexpr int kInputCount = 2;
+constexpr int kOutputCount = 2;
+
+// The canDo texts answered with 1 (compared exactly); every other text is "don't know", never "no".
+constexpr const char* kCapabilities[] = {
+    "plugAsChannelInsert", "receiveVstMidiEvent", "plugAsSend", "1in1out", "1in2out", "2in2out",
+};
+
+// ---- Editor -------------------------------------------------------------------------------
+// The panel bitmap's size, and so the window's: fixed, never resized.
+constexpr int kEditorWidth = 500;
+constexpr int kEditorHeight = 402;
+
+}  // namespace pluginInfo
