@@ -1,5 +1,5 @@
 // The bytes of one "DATA" resource compiled into this binary: RC resources of the DLL on Windows,
-// arrays embedded at build time elsewhere. The bytes stay valid as long as the module is loaded.
+// the files the assembler embeds elsewhere. The bytes stay valid as long as the module is loaded.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// Resource look-up for the builds without a resource compiler: the bitmaps are byte arrays that the
-// build generates from the files that bitmaps.rc lists.
+// Resource look-up for the builds without a resource compiler: the assembler pulls the files of
+// resources/CMakeLists.txt's bitmap list into the binary, each between a start and an end symbol.
 #include <cstddef>
 
 #include "resources/dataResource.h"
@@ -9,18 +9,18 @@ namespace {
 
 struct EmbeddedResource {
   int id;
-  const unsigned char* bytes;
-  const std::size_t* size;
+  const unsigned char* begin;
+  const unsigned char* end;
 };
 
 }  // namespace
 
-// Declares the generated arrays and defines kEmbeddedResources, one entry per bitmaps.rc line.
-#include "embeddedResourceTable.h"
+// Declares the symbols and defines kEmbeddedResources, one entry per bitmap.
+#include "bitmapTable.h"
 
 DataResource findDataResource(int resourceId) {
   for (const EmbeddedResource& resource : kEmbeddedResources) {
-    if (resource.id == resourceId) return DataResource{resource.bytes, *resource.size};
+    if (resource.id == resourceId) return DataResource{resource.begin, static_cast<std::size_t>(resource.end - resource.begin)};
   }
   return DataResource{};
 }
