@@ -15,27 +15,52 @@ CKnob::CKnob(const CRect& size, CControlListener* listener, std::int32_t tag, CB
 
 CKnob::~CKnob() = default;
 
+namespace {
+const CPoint kNoPoint(-1, -1);
+}
+
+void CKnob::chooseScale(std::int32_t buttons) {
+  range = ((buttons & kShift) ? kDragRange * zoomFactor : kDragRange) * dragScale;
+  coef = (vmax - vmin) / range;
+}
+
 CMouseEventResult CKnob::onMouseDown(const CPoint& where, std::int32_t buttons) {
   beginEdit();
   if (checkDefaultValue(buttons)) {
     endEdit();
     return kMouseEventHandledDone;
   }
-  dragStart = where;
-  dragStartValue = getValue();
-  return kMouseEventHandled;
+  firstPoint = where;
+  lastPoint = kNoPoint;
+  entryValue = getValue();
+  chooseScale(0);
+  oldButtons = buttons;
+  if (buttons & kLButton) {
+    chooseScale(buttons);
+    lastPoint = where;
+  }
+  // The pointer has not moved yet: nothing changes, but the answer is the move's.
+  return onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CKnob::onMouseMoved(const CPoint& where, std::int32_t buttons) {
   if (!(buttons & kLButton)) return kMouseEventHandled;
-  const float range = (buttons & kShift) ? kDragRange * zoomFactor : kDragRange;
-  const CCoord travel = (dragStart.y - where.y) + (where.x - dragStart.x);
-  setValue(dragStartValue + static_cast<float>(travel) * (vmax - vmin) / range);
-  bounceValue();
-  if (isDirty()) {
-    if (listener) listener->valueChanged(this);
-    invalid();
+  if (where == lastPoint) return kMouseEventHandled;
+  lastPoint = where;
+
+  const CCoord diff = (firstPoint.y - where.y) + (where.x - firstPoint.x);
+  if (buttons != oldButtons) {
+    // Re-base the entry value so that the value stays where it is at the switch of scale.
+    const float previousCoef = coef;
+    chooseScale(buttons);
+    entryValue += (previousCoef - coef) * static_cast<float>(diff);
+    oldButtons = buttons;
   }
+  setValue(entryValue + static_cast<float>(diff) * coef);
+  bounceValue();
+
+  if (getValue() != getOldValue() && listener) listener->valueChanged(this);
+  if (isDirty()) invalid();
   return kMouseEventHandled;
 }
 

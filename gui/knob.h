@@ -1,4 +1,6 @@
-// Knobs: CKnob holds the wheel, key and release handling of every knob and a plain vertical drag;
+// Knobs: CKnob holds the drag, release, wheel and key handling of every knob. The drag is linear:
+// the value follows the pointer's travel from the press point (up or right raise it, down or left
+// lower it), whatever the host's knob mode, with a fine mode under Shift and no jump at the press.
 // CAnimKnob draws its value as one picture of a film strip (frames stacked top to bottom).
 #pragma once
 
@@ -10,9 +12,12 @@ class CKnob : public CControl {
   CKnob(const CRect& size, CControlListener* listener, std::int32_t tag, CBitmap* background,
         const CPoint& offset = CPoint());
 
-  // GUI thread. A press begins an edit (Ctrl+left sets the default and answers 3); dragging up or
-  // right raises the value by one range per kDragRange pixels (kDragRange * zoomFactor with Shift).
+  // GUI thread. Begins an edit; Ctrl+left alone sets the default value and answers 3 (nothing
+  // follows); otherwise remembers the press and answers 1.
   CMouseEventResult onMouseDown(const CPoint& where, std::int32_t buttons) override;
+  // GUI thread. With the left button held: value = value at the press + travel * value per pixel
+  // (one range per kDragRange pixels, per kDragRange * zoomFactor with Shift), clamped; a change is
+  // reported and painted at once.
   CMouseEventResult onMouseMoved(const CPoint& where, std::int32_t buttons) override;
   // Ends the edit; answers 1.
   CMouseEventResult onMouseUp(const CPoint& where, std::int32_t buttons) override;
@@ -21,6 +26,13 @@ class CKnob : public CControl {
   bool onWheel(const CPoint& where, float distance, std::int32_t buttons) override;
   // Up/right add kKeyStep, down/left subtract it (a tenth with Shift), reported like the wheel.
   bool onKeyDown(const VstKeyCode& key) override;
+
+  // Before a press: the window's pixels per 1x pixel, so that a drag over the same distance on
+  // screen moves the value as far at every display scale (at 2x, 400 pixels for the whole range).
+  void setDragScale(float scale) {
+    dragScale = scale;
+    chooseScale(0);
+  }
 
   void setZoomFactor(float factor) { zoomFactor = factor; }
   float getZoomFactor() const { return zoomFactor; }
@@ -40,8 +52,16 @@ class CKnob : public CControl {
   float zoomFactor = 1.5f;
 
  private:
-  CPoint dragStart;
-  float dragStartValue = 0.0f;
+  // Sets range and coef for the fine mode or the plain one.
+  void chooseScale(std::int32_t buttons);
+
+  CPoint firstPoint;
+  CPoint lastPoint{-1, -1};  // (-1, -1) after a press without the left button
+  float entryValue = 0.0f;   // shifted when the fine mode changes mid-drag, so the value never jumps
+  float range = kDragRange;  // pixels of travel for the whole value range
+  float coef = 1.0f / kDragRange;
+  std::int32_t oldButtons = 0;  // the buttons in force when range and coef were chosen
+  float dragScale = 1.0f;
 };
 
 class CAnimKnob : public CKnob {

@@ -145,8 +145,8 @@ void lv2Effect::applyControlPorts() {
 // the current program first, stands for that value.
 float lv2Effect::normalisedFor(int param, float portValue) {
   const int current = effect.getProgram();
-  for (int k = 0; k < kProgramCount; ++k) {
-    const float stored = effect.programValue((current + k) % kProgramCount, param);
+  for (int k = 0; k < pluginInfo::kProgramCount; ++k) {
+    const float stored = effect.programValue((current + k) % pluginInfo::kProgramCount, param);
     if (sameBits(lv2Ports::normalisedToPort(param, stored), portValue)) return stored;
   }
   return lv2Ports::portToNormalised(param, portValue);
@@ -184,7 +184,7 @@ LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
   const VstInt32 bytes = effect.getChunk(&bank, false);
   if (bytes != static_cast<VstInt32>(kBankBytes) || !bank) return LV2_STATE_ERR_UNKNOWN;
   const std::int32_t program = effect.getProgram();
-  const std::int32_t version = tinecho::kVendorVersion;
+  const std::int32_t version = pluginInfo::kVendorVersion;
   constexpr std::uint32_t kFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
   LV2_State_Status status = store(handle, uri.version, &version, sizeof version, uri.atomInt, kFlags);
   if (status == LV2_STATE_SUCCESS) status = store(handle, uri.bank, bank, kBankBytes, uri.atomChunk, kFlags);
@@ -207,9 +207,9 @@ LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
     return v;
   };
   const void* version = fetch(uri.version, uri.atomInt, sizeof(std::int32_t));
-  if (!version || readInt(version) != tinecho::kVendorVersion) return LV2_STATE_ERR_BAD_TYPE;
+  if (!version || readInt(version) != pluginInfo::kVendorVersion) return LV2_STATE_ERR_BAD_TYPE;
   const void* program = fetch(uri.program, uri.atomInt, sizeof(std::int32_t));
-  if (!program || readInt(program) < 0 || readInt(program) >= kProgramCount) return LV2_STATE_ERR_BAD_TYPE;
+  if (!program || !pluginInfo::isProgram(readInt(program))) return LV2_STATE_ERR_BAD_TYPE;
   // A preset carries the program alone and keeps the bank; a saved state carries both.
   std::size_t bankSize = 0;
   std::uint32_t bankType = 0, flags = 0;

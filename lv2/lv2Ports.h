@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "plugin/parameters.h"
+
 namespace lv2Ports {
 
 // ---- URIs -----------------------------------------------------------------------------------
@@ -31,7 +33,7 @@ enum Port : std::uint32_t {
   kOutRight = 3,
   kMidiIn = 4,
   kFirstControl = 5,  // parameter i is port kFirstControl + i
-  kPortCount = kFirstControl + 6,
+  kPortCount = kFirstControl + param::kCount,
 };
 constexpr int kControlCount = kPortCount - kFirstControl;
 

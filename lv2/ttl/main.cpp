@@ -52,7 +52,7 @@ std::string manifest() {
   t << kPrefixes;
   t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin ;\n  lv2:binary <" << lv2Ports::kBinaryName
     << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPluginTtlName << "> .\n\n";
-  for (int p = 0; p < kProgramCount; ++p)
+  for (int p = 0; p < pluginInfo::kProgramCount; ++p)
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
       << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPresetsTtlName << "> .\n\n";
   return t.str();
@@ -75,7 +75,7 @@ std::string pluginTtl(tinecho& effect) {
   effect.getEffectName(name);
   char vendor[kLongNameBytes + 1];
   effect.getVendorString(vendor);
-  const int version = tinecho::kVendorVersion;
+  const int version = pluginInfo::kVendorVersion;
   t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
     << "  doap:name " << quoted(name) << " ;\n"
     << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
@@ -114,7 +114,7 @@ std::string pluginTtl(tinecho& effect) {
     }
     // The switches: their two positions, labelled with the texts the host's display shows.
     t << "    lv2:minimum 0.0 ;\n    lv2:maximum 1.0 ;\n    lv2:portProperty lv2:integer , "
-      << (i == tinechoParamManager::kInputSelector ? "lv2:enumeration" : "lv2:toggled") << " ;\n"
+      << (i == param::kInputSelector ? "lv2:enumeration" : "lv2:toggled") << " ;\n"
       << "    lv2:scalePoint";
     for (int position = 0; position <= 1; ++position) {
       char display[kVstMaxParamStrLen + 1];
@@ -147,7 +147,7 @@ std::string pluginTtl(tinecho& effect) {
 std::string presetsTtl(tinecho& effect) {
   std::ostringstream t;
   t << kPrefixes;
-  for (int p = 0; p < kProgramCount; ++p) {
+  for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
     char label[kProgramNameBytes + 1] = {};
     effect.getProgramNameIndexed(0, p, label);
     effect.setProgram(p);
@@ -156,7 +156,7 @@ std::string presetsTtl(tinecho& effect) {
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
       t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(lv2Ports::kControlSymbols[i])
         << " ; pset:value " << number(lv2Ports::normalisedToPort(i, effect.getParameter(i))) << " ]";
-    t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << tinecho::kVendorVersion
+    t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << pluginInfo::kVendorVersion
       << "\"^^xsd:int ;\n    <" << lv2Ports::kStateProgramUri << "> \"" << p << "\"^^xsd:int\n  ] .\n\n";
   }
   effect.setProgram(0);
