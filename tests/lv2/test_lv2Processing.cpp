@@ -94,7 +94,7 @@ TEST(lv2Controls, PortChangesActAtTheNextBlockLikeSetParameter) {
 // support) still gets the program's own floats in the current program.
 TEST(lv2Controls, PresetPortValuesAloneGiveTheProgramsOwnValues) {
   lv2World world;
-  for (int p = 0; p < kProgramCount; ++p) {
+  for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
     lv2Instance lv2(world, 44100);
     ASSERT_TRUE(lv2.valid());
     const auto values = world.presetValues(p);

@@ -103,7 +103,7 @@ TEST(lv2State, APresetStateMakesItsProgramCurrentAndKeepsTheBank) {
   moveAway(lv2);
   const auto bankBefore = lv2.bank();
   lv2State preset;
-  preset[lv2Ports::kStateVersionUri] = {LV2_ATOM__Int, intBytes(tinecho::kVendorVersion), LV2_STATE_IS_POD};
+  preset[lv2Ports::kStateVersionUri] = {LV2_ATOM__Int, intBytes(pluginInfo::kVendorVersion), LV2_STATE_IS_POD};
   preset[lv2Ports::kStateProgramUri] = {LV2_ATOM__Int, intBytes(1), LV2_STATE_IS_POD};
   ASSERT_EQ(lv2.restore(preset), LV2_STATE_SUCCESS);
   EXPECT_EQ(lv2.program(), 1);
@@ -118,8 +118,8 @@ struct damage {
 
 const damage kDamages[] = {
     {"no version", [](lv2State& s) { s.erase(lv2Ports::kStateVersionUri); }},
-    {"an older version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(tinecho::kVendorVersion - 1); }},
-    {"a newer version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(tinecho::kVendorVersion + 1); }},
+    {"an older version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(pluginInfo::kVendorVersion - 1); }},
+    {"a newer version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(pluginInfo::kVendorVersion + 1); }},
     {"a version of another type", [](lv2State& s) { s[lv2Ports::kStateVersionUri].type = LV2_ATOM__Float; }},
     {"a version of 8 bytes", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes.resize(8); }},
     {"no program", [](lv2State& s) { s.erase(lv2Ports::kStateProgramUri); }},

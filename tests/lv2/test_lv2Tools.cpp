@@ -103,7 +103,7 @@ TEST_F(lv2Tools, Lv2applyRendersEachPresetLikeTheRenderTool) {
   for (int rate : {44100, 96000}) {
     const fs::path input = dir / ("in" + std::to_string(rate) + ".wav");
     writeWav(input, lv2TestSignal(rate), rate);
-    for (int p = 0; p < kProgramCount; ++p) {
+    for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
       SCOPED_TRACE("rate " + std::to_string(rate) + ", program " + std::to_string(p));
       const auto values = world.presetValues(p);
       ASSERT_EQ(values.size(), static_cast<std::size_t>(lv2Ports::kControlCount));
