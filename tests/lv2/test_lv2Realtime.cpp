@@ -28,7 +28,7 @@ TEST(lv2Realtime, RunNeitherAllocatesNorLocks) {
   lv2Instance lv2(world, 48000, kBlock);
   lv2State saved = lv2.save();
   auto& bank = saved[lv2Ports::kStateBankUri].bytes;
-  for (int i = 0; i < kProgramParamCount; ++i) bank[kRecordControllersOffset + i] = static_cast<std::uint8_t>(rng() % 128);
+  for (int i = 0; i < param::kCount; ++i) bank[kRecordControllersOffset + i] = static_cast<std::uint8_t>(rng() % 128);
   ASSERT_EQ(lv2.restore(saved), LV2_STATE_SUCCESS);
 
   const float values[] = {0.0f, 10.0f, 5.0f, 2.5f, -1.0f, 20.0f, 1e30f, NAN, INFINITY, -INFINITY, 1.0f};
