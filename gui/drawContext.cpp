@@ -83,7 +83,7 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
   area.top = std::max(area.top, dest.top - source.y);
   area.bound(clip);
   if (area.isEmpty()) return;
-  const std::uint32_t* image = bitmap->getPixels();
+  const DecodedImage* image = bitmap->getImage();
   if (!image) return;
   const int imageWidth = bitmap->getWidth();
   const int count = area.width();
@@ -92,7 +92,13 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     const CCoord sy = source.y + (y - dest.top);
     const CCoord sx = source.x + (area.left - dest.left);
     std::uint32_t* to = pixels + static_cast<std::ptrdiff_t>(y) * stride + area.left;
-    const std::uint32_t* from = image + static_cast<std::ptrdiff_t>(sy) * imageWidth + sx;
+    if (image->isGray()) {
+      // Opaque by construction: widened straight into the frame.
+      const unsigned char* from = image->grayRow(sy) + sx;
+      for (int i = 0; i < count; ++i) to[i] = 0xFF000000u | (std::uint32_t{from[i]} * 0x010101u);
+      continue;
+    }
+    const std::uint32_t* from = image->pixels.data() + static_cast<std::ptrdiff_t>(sy) * imageWidth + sx;
     if (copy) {
       std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof *to);
     } else {

@@ -2,9 +2,10 @@
 # install-deps.sh [--list] [GROUP...]: installs the Debian packages a job needs, by group; with
 # --list it prints them, one a line, and installs nothing. Without a group: all of them.
 #   linux    the Linux plug-in, its LV2 bundle, render tool and screenshot tool (compiler, CMake,
-#            Ninja, X11, libsndfile, stb, the LV2 headers)
+#            Ninja, X11, libsndfile, stb, zlib, the LV2 headers)
 #   windows  the mingw cross compilers for the two DLLs
-#   test     the test and benchmark libraries, the private X server the editor tests use, time
+#   test     the test and benchmark libraries, the private X server the editor tests use and xrdb
+#            (the display-scale tests set the desktop's Xft.dpi with it), time
 #            (the render tests read a render's peak memory), the LV2 hosts' libraries and tools
 #            the bundle is tested with (lilv, suil, jalv, sord's validator), and LSP's delay
 #            plug-ins (the benchmark compares with them)
@@ -15,9 +16,9 @@
 set -euo pipefail
 
 declare -A groups=(
-  [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev lv2-dev"
+  [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev zlib1g-dev lv2-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
-  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps time lilv-utils liblilv-dev libsuil-dev jalv sordi lsp-plugins-vst"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps x11-xserver-utils time lilv-utils liblilv-dev libsuil-dev jalv sordi lsp-plugins-vst"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"
   [docs]="xvfb python3 python3-cairo"

@@ -95,7 +95,9 @@ TEST_F(EditorScaleX11Test, TheDesktopTheHostAndTheEnvironmentPickTheSet) {
     ASSERT_TRUE(setDesktopDpi(c.dpi)) << "xrdb failed";
     ScaleEnvironment environment(c.environment);
     plugin = newInstance();
-    if (c.hostFactor > 0.0f) ASSERT_EQ(plugin->requestEditorScale(c.hostFactor), 1);
+    if (c.hostFactor > 0.0f) {
+      ASSERT_EQ(plugin->requestEditorScale(c.hostFactor), 1);
+    }
     plugin->setParameter(kDelayTag, 0.5f);
     const displayScale& scale = kDisplayScales[c.set];
     const std::pair<int, int> size{atScale(kEditorWidth, scale.factor), atScale(kEditorHeight, scale.factor)};
