@@ -11,6 +11,7 @@
 #include "support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
 #include "tests/editor/mouseChords.h"
+#include "tests/editor/panelPlaces.h"
 #include "tests/editor/realWindowDrag.h"
 #include "tests/support/win32ReadBack.h"
 
@@ -22,9 +23,9 @@ constexpr int kHostWidth = 560;
 constexpr int kHostHeight = 480;
 constexpr int kWaitMs = 5000;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
-constexpr int kDelayTag = 1;
-constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
-constexpr int kDelayBitmap = 10002;
+constexpr int kDelayTag = kDelay.tag;
+constexpr int kDelayLeft = kDelay.area.left, kDelayTop = kDelay.area.top;
+constexpr int kSliderWidth = kDelay.area.width(), kSliderHeight = kDelay.area.height();
 constexpr const char* kHostClass = "BrickhutEditorTestHost";
 
 bool underWine() {
@@ -115,23 +116,24 @@ class EditorWin32Test : public PluginTest {
 
   void post(UINT message, WPARAM keys, int x, int y) { PostMessageA(editor_, message, keys, MAKELPARAM(x, y)); }
 
-  // The Delay slider's film-strip frame as the window shows it, or -1.
-  int delayFrameOnScreen() {
+  // The control's film-strip frame as the window shows it, or -1.
+  int frameOnScreen(const controlPlace& c, readBackWay way = readBackWay::fromScreen) {
+    const rect& r = c.area;
     std::vector<std::uint32_t> pixels;
-    if (!readWindowPixels(editor_, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, readBackWay::fromScreen,
-                          pixels))
-      return -1;
-    const filmStrip& strip = stripOf(kDelayBitmap);
-    for (int f = 0; f < strip.height / kSliderHeight; ++f) {
+    if (!readWindowPixels(editor_, r.left, r.top, r.width(), r.height(), way, pixels)) return -1;
+    const filmStrip& strip = stripOf(c.bitmap);
+    if (strip.width != r.width()) return -1;
+    for (int f = 0; f < strip.height / c.frameHeight; ++f) {
       bool same = true;
-      for (int y = 0; y < kSliderHeight && same; ++y)
-        for (int x = 0; x < kSliderWidth && same; ++x)
-          same = (pixels[static_cast<std::size_t>(y) * kSliderWidth + x] & kRgbMask) ==
-                 (strip.at(x, f * kSliderHeight + y) & kRgbMask);
+      for (int y = 0; y < r.height() && same; ++y)
+        for (int x = 0; x < r.width() && same; ++x)
+          same = (pixels[static_cast<std::size_t>(y) * r.width() + x] & kRgbMask) ==
+                 (strip.at(x, f * c.frameHeight + y) & kRgbMask);
       if (same) return f;
     }
     return -1;
   }
+  int delayFrameOnScreen() { return frameOnScreen(kDelay); }
 
   int callCount(VstInt32 opcode) { return static_cast<int>(host.callsOf(opcode).size()); }
 
@@ -267,6 +269,34 @@ TEST_F(EditorWin32Test, OpenAndCloseManyTimesInTheSameParent) {
     pumpFor(0);
     EXPECT_EQ(GetWindow(parent_, GW_CHILD), nullptr) << "the editor's window outlived its close";
   }
+}
+
+// The parent window's DPI picks the set: 96 1x, 144 1.5x, 192 2x. Wine takes its DPI from the
+// prefix's registry when a process starts, so the ordinary run checks 96 and a second run of this
+// test in a prefix of its own at 192 dpi (tests/editor/CMakeLists.txt) checks 2x.
+TEST_F(EditorWin32Test, TheParentWindowsDpiPicksTheSet) {
+  // As a DPI-aware host is: an unaware process is told 96 whatever the screen.
+  SetProcessDPIAware();
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  const displayScale* scale = nullptr;
+  for (const displayScale& s : kDisplayScales)
+    if (atScale(96, s.factor) == dpi) scale = &s;
+  if (!scale) GTEST_SKIP() << "the desktop is at " << dpi << " dpi, which names no set";
+  ScaleEnvironment noOverride(nullptr);
+  host.setCanDo("sizeWindow", 1);
+  plugin->setParameter(kDelayTag, 0.5f);
+  openEditor();
+  const std::pair<int, int> size{atScale(kEditorWidth, scale->factor), atScale(kEditorHeight, scale->factor)};
+  EXPECT_EQ(plugin->editorSize(), size) << dpi << " dpi";
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(editor_, &client));
+  EXPECT_EQ(std::make_pair(static_cast<int>(client.right), static_cast<int>(client.bottom)), size);
+  // The host heard of the size the desktop made (it had said 500 x 402 before the open).
+  EXPECT_EQ(host.callsOf(audioMasterSizeWindow).size(), scale->factor == 1.0f ? 0u : 1u);
+  EXPECT_TRUE(pumpUntil([&] { return frameOnScreen(kDelay.at(*scale), readBackWay::printClient) == 17; }))
+      << "shown: " << frameOnScreen(kDelay.at(*scale), readBackWay::printClient);
 }
 
 }  // namespace
