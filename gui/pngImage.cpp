@@ -106,19 +106,21 @@ bool decodeWithZlib(const unsigned char* bytes, std::size_t size, int width, int
   stream.next_out = raw.data();
   stream.avail_out = static_cast<uInt>(raw.size());
   int status = Z_OK;
-  for (std::size_t at = 8; at + 12 <= size && status == Z_OK;) {
+  bool ended = false;  // a file without its IEND is cut short, as stb (the DLLs' decoder) holds too
+  for (std::size_t at = 8; at + 12 <= size && !ended;) {
     const std::uint32_t length = bigEndian32(bytes + at);
     if (length > size - at - 12) break;
     const unsigned char* type = bytes + at + 4;
-    if (std::memcmp(type, "IEND", 4) == 0) break;
+    ended = std::memcmp(type, "IEND", 4) == 0;
     if (std::memcmp(type, "IDAT", 4) == 0) {
       stream.next_in = const_cast<unsigned char*>(bytes + at + 8);
       stream.avail_in = length;
       while (stream.avail_in > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END) break;
     }
     at += 12 + static_cast<std::size_t>(length);
   }
-  const bool complete = status == Z_STREAM_END && stream.avail_out == 0;
+  const bool complete = ended && status == Z_STREAM_END && stream.avail_out == 0;
   inflateEnd(&stream);
   if (!complete) return false;
 

@@ -254,9 +254,8 @@ TEST(Bitmap, DamagedImageDataIsNoPng) {
     std::vector<unsigned char> bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(c.keep));
     if (c.flip) bytes[c.flip] ^= 0x40;
     DecodedImage image;
-    const bool decoded = decodePng(bytes.data(), bytes.size(), image);
-    // Without IEND the image is still whole; everything else must fail.
-    EXPECT_EQ(decoded, std::string(c.name) == "no IEND") << c.name;
+    EXPECT_FALSE(decodePng(bytes.data(), bytes.size(), image)) << c.name;
+    EXPECT_TRUE(image.pixels.empty() && image.gray.empty()) << c.name;
   }
 }
 
