@@ -52,11 +52,8 @@ class butterworthSection {
   // Hands the lanes back. Only the history moves while the audio runs.
   static BH_ALWAYS_INLINE void keepLanes(const butterworthStep<stereo>& lanes,
                                          butterworthSection& left, butterworthSection& right) {
-    keepStep({0, 0, 0, 0, 0, lanes.x1.left(), lanes.x2.left(), lanes.y2.left(), lanes.y1.left()},
-             left);
-    keepStep(
-        {0, 0, 0, 0, 0, lanes.x1.right(), lanes.x2.right(), lanes.y2.right(), lanes.y1.right()},
-        right);
+    left.keepHistory(lanes.x1.left(), lanes.x2.left(), lanes.y2.left(), lanes.y1.left());
+    right.keepHistory(lanes.x1.right(), lanes.x2.right(), lanes.y2.right(), lanes.y1.right());
   }
   // The same for a loop that steps one section alone.
   static BH_ALWAYS_INLINE butterworthStep<float> stepOf(const butterworthSection& s) {
@@ -64,16 +61,19 @@ class butterworthSection {
   }
   static BH_ALWAYS_INLINE void keepStep(const butterworthStep<float>& moved,
                                         butterworthSection& s) {
-    s.state.x1 = moved.x1;
-    s.state.x2 = moved.x2;
-    s.state.y2 = moved.y2;
-    s.state.y1 = moved.y1;
+    s.keepHistory(moved.x1, moved.x2, moved.y2, moved.y1);
   }
 
  protected:
   explicit butterworthSection(const dspRates& rates) : rates(&rates) {}
   // Coefficients from the stored cutoff and the current rate values.
   void design(bool highPass);
+  BH_ALWAYS_INLINE void keepHistory(float x1, float x2, float y2, float y1) {
+    state.x1 = x1;
+    state.x2 = x2;
+    state.y2 = y2;
+    state.y1 = y1;
+  }
 
   float cutoff = 0.0f;
   butterworthStep<float> state{};

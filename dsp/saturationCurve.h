@@ -29,19 +29,23 @@ class saturationCurve {
     const value p = s * 255.0f + 256.0f;
     const auto k = truncated(p);
     const value f = p - toFloat(k);
-    const auto below = (1.0 - widened(f)) * widened(entries(k, -1));
-    const auto above = widened(entries(k, 0) * f);
+    value lower, upper;  // T[k - 1] and T[k]
+    entries(k, lower, upper);
+    const auto below = (1.0 - widened(f)) * widened(lower);
+    const auto above = widened(upper * f);
     return narrowed((below + above) * static_cast<double>(outputGain));
   }
 
  private:
   static constexpr double driveRange = 31.415926536;
 
-  // Table entries k + offset, for one index or two in lanes (two scalar loads).
-  static BH_ALWAYS_INLINE float entries(std::int32_t k, int offset) {
-    return saturationTable[k + offset];
+  // Table entries k - 1 and k, for one index or two in lanes (k lies in 1 to 511: both entries
+  // are in the table).
+  static BH_ALWAYS_INLINE void entries(std::int32_t k, float& lower, float& upper) {
+    lower = saturationTable[k - 1];
+    upper = saturationTable[k];
   }
-  static BH_ALWAYS_INLINE stereo entries(stereoIndex k, int offset) {
-    return gathered(saturationTable, saturationTable, k + offset);
+  static BH_ALWAYS_INLINE void entries(stereoIndex k, stereo& lower, stereo& upper) {
+    neighbours(saturationTable, saturationTable, k + -1, lower, upper);
   }
 };

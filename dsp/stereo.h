@@ -116,6 +116,20 @@ BH_ALWAYS_INLINE stereo gathered(const float* left, const float* right, stereoIn
                 right + static_cast<std::uint32_t>(at.right()));
 }
 
+// left[i] and right[i] (lower), left[i + 1] and right[i + 1] (upper), for i of each lane: one
+// 8-byte load per lane.
+BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereoIndex at,
+                                 stereo& lower, stereo& upper) {
+  const auto pair = [](const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  };
+  const __m128 l = pair(left + static_cast<std::uint32_t>(at.left()));
+  const __m128 r = pair(right + static_cast<std::uint32_t>(at.right()));
+  const __m128 both = _mm_unpacklo_ps(l, r);  // left[i], right[i], left[i + 1], right[i + 1]
+  lower = stereo(both);
+  upper = stereo(_mm_movehl_ps(both, both));
+}
+
 // Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
 BH_ALWAYS_INLINE stereoIndex truncated(stereo x) { return stereoIndex(_mm_cvttps_epi32(x.v)); }
 BH_ALWAYS_INLINE stereo toFloat(stereoIndex i) { return stereo(_mm_cvtepi32_ps(i.v)); }
