@@ -138,6 +138,30 @@ class EditorScaleX11GestureTest : public EditorScaleX11Test, public ::testing::W
   }
 };
 
+TEST_P(EditorScaleX11GestureTest, TheWindowShowsTheScaledPanelWithEveryControlAtItsPlace) {
+  const float values[6] = {0.0f, 0.5f, 0.999f, 1.0f, 1.0f, 1.0f};
+  const int frames[6] = {0, 17, 34, 35, 1, 1};
+  for (int tag = 0; tag < 6; ++tag) plugin->setParameter(tag, values[tag]);
+  openEditor();
+  EXPECT_EQ(editorWindowSize(), std::make_pair(px(kEditorWidth), px(kEditorHeight)));
+  for (const controlPlace& c : kParameterControls) {
+    EXPECT_TRUE(waitUntil([&] { return frameOnScreen(c.at(scale())) == frames[c.tag]; }))
+        << "tag " << c.tag << " shows " << frameOnScreen(c.at(scale()));
+  }
+  // Below the controls, the panel itself: the set's background, pixel for pixel.
+  const rect below = rect{0, 300, 500, 402}.at(factor());
+  XImage* image = XGetImage(display_, editor_, below.left, below.top, below.width(), below.height(), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  const filmStrip& panel = stripOf(scale().firstResource);
+  int wrong = 0;
+  for (int y = 0; y < below.height(); ++y)
+    for (int x = 0; x < below.width(); ++x)
+      wrong += (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) !=
+               (panel.at(below.left + x, below.top + y) & kRgbMask);
+  XDestroyImage(image);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_P(EditorScaleX11GestureTest, ADragOverTheSameScreenDistanceGivesTheSameValuesAsAt1x) {
   plugin->setParameter(kDelayTag, 0.25f);
   openEditor();
