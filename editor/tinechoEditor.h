@@ -67,8 +67,6 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
   // it is used). False, and nothing changes, for a factor that is not a positive number.
   bool setHostScale(float factor);
-  // GUI thread. The scale of the open frame, or 1 while closed.
-  float getScale() const { return frame ? scale : 1.0f; }
 
 #if BH_OFFSCREEN_PROBE
   // Test build only. GUI thread. While open offscreen: *probe = this editor's probe, true.
