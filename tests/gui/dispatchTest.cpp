@@ -180,6 +180,39 @@ TEST_F(DispatchTest, RemovedFocusControlGetsNoMoreKeys) {
   upper->forget();
 }
 
+// One gesture at a time: while a press is followed, another button's press goes nowhere, its
+// button is not in the gesture's moves, and only the gesture's own release (or one that names no
+// button, as a window that lost the mouse sends) ends it.
+TEST_F(DispatchTest, OnePressIsFollowedAtATime) {
+  const struct {
+    const char* name;
+    std::int32_t first, second;
+    std::int32_t lastRelease;  // the release that ends the gesture
+  } cases[] = {
+      {"left, then right", kLButton, kRButton, kLButton},
+      {"right, then left", kRButton, kLButton, kRButton},
+      {"left, then middle", kLButton, kMButton, kLButton},
+      {"left, ended by a release naming no button", kLButton, kRButton, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    upper->calls.clear();
+    lower->calls.clear();
+    window().mouseDown(70, 20, c.first | kShift);
+    window().mouseDown(30, 20, c.second);
+    window().mouseMoved(75, 22, c.first | c.second | kShift);
+    EXPECT_EQ(upper->lastMoveButtons, c.first | kShift);
+    window().mouseUp(75, 22, c.second);
+    EXPECT_EQ(upper->calls, (Calls{"down 70,20", "moved 75,22"})) << "another button ended the gesture";
+    window().mouseUp(75, 22, c.lastRelease);
+    EXPECT_EQ(upper->calls, (Calls{"down 70,20", "moved 75,22", "up"}));
+    EXPECT_TRUE(lower->calls.empty());
+    // Over: the next press is followed again.
+    window().click(30, 20, c.second);
+    EXPECT_EQ(lower->calls, (Calls{"down 30,20", "up"}));
+  }
+}
+
 TEST_F(DispatchTest, ViewRemovedDuringItsPressStaysAliveUntilRelease) {
   upper->answer = kMouseEventHandled;
   window().mouseDown(70, 20, kLButton);

@@ -71,8 +71,9 @@ class ScriptedView : public CControl {
     lastButtons = buttons;
     return answer;
   }
-  CMouseEventResult onMouseMoved(const CPoint& where, std::int32_t) override {
+  CMouseEventResult onMouseMoved(const CPoint& where, std::int32_t buttons) override {
     calls.push_back("moved " + std::to_string(where.x) + "," + std::to_string(where.y));
+    lastMoveButtons = buttons;
     return kMouseEventHandled;
   }
   CMouseEventResult onMouseUp(const CPoint&, std::int32_t) override {
@@ -92,6 +93,7 @@ class ScriptedView : public CControl {
   CMouseEventResult answer = kMouseEventHandled;
   std::vector<std::string> calls;
   std::int32_t lastButtons = 0;
+  std::int32_t lastMoveButtons = 0;
   int draws = 0;
 };
 
