@@ -1,11 +1,15 @@
 // The slider and the power switch on their own, in a toolkit frame without the effect: what the
-// toolkit's dispatch relies on (type tests, press answers) and the switch's four pictures.
+// toolkit's dispatch relies on (type tests, press answers) and the switch's four pictures; and the
+// editor without an effect, for what only this process can see: which bitmaps an open decodes.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "editor/learnTarget.h"
 #include "editor/linearKnob.h"
 #include "editor/movieToggle.h"
+#include "editor/tinechoEditor.h"
+#include "tests/editor/displayScales.h"
 #include "gui/bitmap.h"
 #include "gui/controlListener.h"
 #include "gui/frame.h"
@@ -119,6 +123,29 @@ TEST(EditorControls, SwitchShowsFourPicturesAndDecidesAtThePress) {
   EXPECT_FLOAT_EQ(toggle->getValue(), 1.0f);
   EXPECT_FALSE(toggle->isDirty());
   toggle->forget();
+}
+
+struct noLearning : tinechoLearnTarget {
+  void toggleLearn(int) override {}
+  int learningParameter() const override { return -1; }
+};
+
+// The first open in a process decodes the seven pictures the panel shows, of the set it shows: not
+// the about screen (until it is asked for), and nothing of the other sets.
+TEST(EditorControls, AFirstOpenDecodesOnlyWhatItShowsOfItsOwnSet) {
+  ScaleEnvironment noOverride(nullptr);
+  for (const displayScale& scale : kDisplayScales) {
+    SCOPED_TRACE(scale.name);
+    CBitmap::purgeDecodedCache();
+    noLearning learn;
+    tinechoEditor editor(nullptr, learn);
+    ASSERT_TRUE(editor.setHostScale(scale.factor));
+    const int before = CBitmap::decodeCount();
+    ASSERT_TRUE(editor.open(nullptr));
+    editor.idle();
+    EXPECT_EQ(CBitmap::decodeCount() - before, 7);
+    editor.close();
+  }
 }
 
 }  // namespace
