@@ -25,6 +25,18 @@ inline std::uint32_t blendPixel(std::uint32_t source, std::uint32_t target) {
   return kOpaque | (r << 16) | (g << 8) | b;
 }
 
+// An opaque gray span as 0xAARRGGBB. The two pointers never overlap (a bitmap's bytes and the
+// frame's pixels), and blocks of a fixed 16 pixels are what -O2's vectoriser takes on: together
+// they let the compiler widen many pixels at a time.
+void widenGray(std::uint32_t* __restrict to, const unsigned char* __restrict from, int count) {
+  constexpr int kBlock = 16;
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (int k = 0; k < kBlock; ++k) to[i + k] = kOpaque | (std::uint32_t{from[i + k]} * 0x010101u);
+  }
+  for (; i < count; ++i) to[i] = kOpaque | (std::uint32_t{from[i]} * 0x010101u);
+}
+
 }  // namespace
 
 CDrawContext::CDrawContext(std::uint32_t* pixels, int width, int height, int stride)
@@ -94,8 +106,7 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     std::uint32_t* to = pixels + static_cast<std::ptrdiff_t>(y) * stride + area.left;
     if (image->isGray()) {
       // Opaque by construction: widened straight into the frame.
-      const unsigned char* from = image->grayRow(sy) + sx;
-      for (int i = 0; i < count; ++i) to[i] = 0xFF000000u | (std::uint32_t{from[i]} * 0x010101u);
+      widenGray(to, image->grayRow(sy) + sx, count);
       continue;
     }
     const std::uint32_t* from = image->pixels.data() + static_cast<std::ptrdiff_t>(sy) * imageWidth + sx;
