@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/battery.h"
-#include "support/pluginFixture.h"
+#include "tests/support/battery.h"
+#include "tests/support/pluginFixture.h"
 
 namespace battery {
 

@@ -4,8 +4,8 @@
 // rejected ones change nothing.
 #include <cmath>
 
-#include "battery/batteryFixture.h"
-#include "support/guardedBuffer.h"
+#include "tests/battery/batteryFixture.h"
+#include "tests/support/guardedBuffer.h"
 
 using namespace battery;
 

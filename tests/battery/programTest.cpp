@@ -1,8 +1,8 @@
 // Program changes while audio runs, and program numbers no host should send.
 #include <climits>
 
-#include "battery/batteryFixture.h"
-#include "support/guardedBuffer.h"
+#include "tests/battery/batteryFixture.h"
+#include "tests/support/guardedBuffer.h"
 
 using namespace battery;
 

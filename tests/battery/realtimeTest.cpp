@@ -8,8 +8,8 @@
 
 #include <mutex>
 
-#include "battery/batteryFixture.h"
-#include "battery/realtimeWatch.h"
+#include "tests/battery/batteryFixture.h"
+#include "tests/battery/realtimeWatch.h"
 
 // ---- the cases --------------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "battery/batteryFixture.h"
+#include "tests/battery/batteryFixture.h"
 
 using namespace battery;
 

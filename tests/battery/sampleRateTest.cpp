@@ -4,7 +4,7 @@
 // host can mean are ignored.
 #include <cmath>
 
-#include "battery/batteryFixture.h"
+#include "tests/battery/batteryFixture.h"
 
 using namespace battery;
 

@@ -1,5 +1,5 @@
 // The long runs behind make soak: as long as BH_SOAK_SECONDS says (a short default otherwise).
-#include "battery/threadScenario.h"
+#include "tests/battery/threadScenario.h"
 
 using namespace battery;
 

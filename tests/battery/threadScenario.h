@@ -12,7 +12,7 @@
 #include <time.h>
 #endif
 
-#include "battery/batteryFixture.h"
+#include "tests/battery/batteryFixture.h"
 
 namespace battery {
 

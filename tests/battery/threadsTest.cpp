@@ -1,6 +1,6 @@
 // The host's threads against one instance at once (ThreadSanitizer runs this case): no race, no
 // non-finite output, no processing call over 1 ms.
-#include "battery/threadScenario.h"
+#include "tests/battery/threadScenario.h"
 
 #ifndef BH_THREADS_SECONDS
 #define BH_THREADS_SECONDS 5

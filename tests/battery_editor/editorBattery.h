@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/battery.h"
-#include "support/pluginFixture.h"
+#include "tests/support/battery.h"
+#include "tests/support/pluginFixture.h"
 #include "tests/battery_editor/editorWindows.h"
 
 namespace editorBattery {

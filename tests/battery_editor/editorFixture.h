@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 #include "tests/battery_editor/editorBattery.h"
 
 namespace editorBattery {

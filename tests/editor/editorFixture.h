@@ -10,7 +10,7 @@
 
 #include "editor/offscreenProbe.h"
 #include "gui/platformWindow.h"
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
 #include "tests/editor/hostEdits.h"
 #include "tests/editor/panelPlaces.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
 #include "tests/editor/mouseChords.h"
 #include "tests/editor/panelPlaces.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 #include "tests/editor/filmStrips.h"
 #include "tests/editor/panelPlaces.h"
 #include "tests/gui_native/xvfbServer.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "golden/goldenCases.h"
-#include "golden/goldenFiles.h"
+#include "tests/golden/goldenCases.h"
+#include "tests/golden/goldenFiles.h"
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : BH_GOLDEN_DIR;

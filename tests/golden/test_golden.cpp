@@ -2,9 +2,9 @@
 // the Linux build and on both Windows builds.
 #include <cmath>
 
-#include "golden/goldenCases.h"
-#include "golden/goldenFiles.h"
-#include "support/pluginFixture.h"
+#include "tests/golden/goldenCases.h"
+#include "tests/golden/goldenFiles.h"
+#include "tests/support/pluginFixture.h"
 
 namespace {
 std::string referencePath(const golden::goldenCase& c) {

@@ -2,7 +2,7 @@
 // inputs and outputs the echo serves.
 #include <vector>
 
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 
 namespace {
 std::vector<HostCall> pinQueries(const Host& host) { return host.callsOf(audioMasterPinConnected); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/offscreenProbe.h"
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 
 using DispatcherTest = PluginTest;
 

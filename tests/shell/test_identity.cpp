@@ -2,7 +2,7 @@
 // capability answers.
 #include <cstring>
 
-#include "support/pluginFixture.h"
+#include "tests/support/pluginFixture.h"
 
 using IdentityTest = PluginTest;
 

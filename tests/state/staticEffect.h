@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/tinecho.h"
-#include "state/stateSupport.h"
+#include "tests/state/stateSupport.h"
 
 namespace state {
 

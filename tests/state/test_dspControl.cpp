@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "state/stateSupport.h"
-#include "support/pluginFixture.h"
+#include "tests/state/stateSupport.h"
+#include "tests/support/pluginFixture.h"
 
 using namespace state;
 

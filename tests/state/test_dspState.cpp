@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "state/staticEffect.h"
+#include "tests/state/staticEffect.h"
 
 using namespace state;
 

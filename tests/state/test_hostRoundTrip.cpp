@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "state/stateSupport.h"
-#include "support/pluginFixture.h"
+#include "tests/state/stateSupport.h"
+#include "tests/support/pluginFixture.h"
 
 using namespace state;
 

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <limits>
 
-#include "state/stateSupport.h"
-#include "support/pluginFixture.h"
+#include "tests/state/stateSupport.h"
+#include "tests/support/pluginFixture.h"
 
 using namespace state;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "state/staticEffect.h"
+#include "tests/state/staticEffect.h"
 
 using namespace state;
 

@@ -2,8 +2,8 @@
 // chunks are taken.
 #include <string>
 
-#include "state/stateSupport.h"
-#include "support/pluginFixture.h"
+#include "tests/state/stateSupport.h"
+#include "tests/support/pluginFixture.h"
 
 using namespace state;
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "state/staticEffect.h"
+#include "tests/state/staticEffect.h"
 
 using namespace state;
 

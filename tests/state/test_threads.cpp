@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "state/staticEffect.h"
+#include "tests/state/staticEffect.h"
 
 using namespace state;
 

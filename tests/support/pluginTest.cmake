@@ -4,7 +4,6 @@
 function(bh_plugin_test name)
   cmake_parse_arguments(T "OFFSCREEN_PROBE" "" "SOURCES;LIBS" ${ARGN})
   bh_add_test(${name} SOURCES ${T_SOURCES} LIBS bh_host ${T_LIBS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(T_OFFSCREEN_PROBE)
     set(plugin BrickhutReverbProbe)
   else()
