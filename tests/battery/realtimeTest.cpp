@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "tests/battery/batteryFixture.h"
-#include "tests/battery/realtimeWatch.h"
+#include "tests/support/realtimeWatch.h"
 
 // ---- the cases --------------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 
 namespace editorBattery {
 

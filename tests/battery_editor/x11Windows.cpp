@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "tests/battery_editor/editorWindows.h"
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>

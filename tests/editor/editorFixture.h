@@ -11,7 +11,7 @@
 #include "editor/offscreenProbe.h"
 #include "gui/platformWindow.h"
 #include "tests/support/pluginFixture.h"
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 #include "tests/editor/hostEdits.h"
 #include "tests/editor/panelPlaces.h"
 

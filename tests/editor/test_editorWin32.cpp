@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/pluginFixture.h"
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 #include "tests/editor/mouseChords.h"
 #include "tests/editor/panelPlaces.h"
 #include "tests/editor/realWindowDrag.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/support/pluginFixture.h"
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 #include "tests/editor/panelPlaces.h"
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -22,8 +22,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "tests/editor/filmFrameOnScreen.h"
-#include "tests/gui_native/xtestInput.h"
+#include "tests/support/filmFrameOnScreen.h"
+#include "tests/support/xtestInput.h"
 // Room for the editor at 2x.
 constexpr int kParentWidth = 1060;
 constexpr int kParentHeight = 860;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/gui/toolkitDoubles.h"
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/xvfbServer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/platformWindow.h"
 #include "tests/gui_native/recordingEvents.h"
 #include "tests/gui_native/testPattern.h"
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros (None, Bool, Expose...) would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -22,7 +22,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "tests/gui_native/xtestInput.h"
+#include "tests/support/xtestInput.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <random>
 
-#include "tests/battery/realtimeWatch.h"
+#include "tests/support/realtimeWatch.h"
 #include "shell/programRecord.h"
 #include "tests/lv2/lv2Host.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "shell/programRecord.h"
-#include "tests/editor/filmFrameOnScreen.h"
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/filmFrameOnScreen.h"
+#include "tests/support/xvfbServer.h"
 #include "tests/lv2/lv2Host.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
@@ -28,7 +28,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "tests/gui_native/xtestInput.h"
+#include "tests/support/xtestInput.h"
 
 namespace {
 constexpr int kWaitMs = 5000;

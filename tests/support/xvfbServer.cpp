@@ -1,4 +1,4 @@
-#include "tests/gui_native/xvfbServer.h"
+#include "tests/support/xvfbServer.h"
 
 #include <dirent.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 
 // Last: Xlib's macros would clash with names in other headers.
 #include <X11/Xlib.h>

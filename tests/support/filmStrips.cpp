@@ -1,4 +1,4 @@
-#include "tests/editor/filmStrips.h"
+#include "tests/support/filmStrips.h"
 
 #include <map>
 
