@@ -1,7 +1,7 @@
 // The window system an editor battery program runs its editors in: the offscreen surface (a null
 // parent, driven through the offscreen probe), X11 windows under Xvfb or Win32 windows under Wine,
 // each with a parent window of the host's own per instance slot. Every program links exactly one
-// implementation of editorWindows(); the cases in editorLifecycleCases.cpp run against whichever.
+// implementation of editorWindows(); the cases in editorLifecycleTest.cpp run against whichever.
 #pragma once
 
 #include <gtest/gtest.h>

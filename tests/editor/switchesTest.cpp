@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 namespace {
 

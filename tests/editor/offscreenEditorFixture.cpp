@@ -1,4 +1,4 @@
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 #include <ostream>
 

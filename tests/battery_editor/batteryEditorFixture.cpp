@@ -1,4 +1,4 @@
-#include "tests/battery_editor/editorFixture.h"
+#include "tests/battery_editor/batteryEditorFixture.h"
 
 #include <chrono>
 #include <thread>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 namespace {
 

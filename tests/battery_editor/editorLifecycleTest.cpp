@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "tests/battery_editor/editorFixture.h"
+#include "tests/battery_editor/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {

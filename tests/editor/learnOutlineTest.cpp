@@ -3,7 +3,7 @@
 // an editor opened while learning waits shows the outline at once.
 #include <vector>
 
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 namespace {
 

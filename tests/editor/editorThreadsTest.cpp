@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 namespace {
 

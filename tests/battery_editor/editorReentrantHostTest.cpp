@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/battery_editor/editorFixture.h"
+#include "tests/battery_editor/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {

@@ -3,7 +3,7 @@
 // what the host hears about each gesture.
 #include <vector>
 
-#include "tests/editor/editorFixture.h"
+#include "tests/editor/offscreenEditorFixture.h"
 
 namespace {
 
