@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "dsp/butterworthSection.h"
-#include "tests/dsp/testSignals.h"
+#include "tests/support/signals.h"
 
 using testSignals::bitsOf;
 using testSignals::ulpDistance;

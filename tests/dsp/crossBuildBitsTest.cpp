@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "dsp/echoVoice.h"
-#include "tests/dsp/testSignals.h"
+#include "tests/support/signals.h"
 
 using testSignals::bitsOf;
 

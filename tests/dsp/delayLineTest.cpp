@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dsp/delayLine.h"
-#include "tests/dsp/testSignals.h"
+#include "tests/support/signals.h"
 
 namespace {
 

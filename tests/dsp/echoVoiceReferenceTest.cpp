@@ -10,7 +10,7 @@
 #endif
 
 #include "dsp/echoVoice.h"
-#include "tests/dsp/testSignals.h"
+#include "tests/support/signals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dsp/echoVoice.h"
-#include "tests/dsp/testSignals.h"
+#include "tests/support/signals.h"
 
 using testSignals::bitsOf;
 

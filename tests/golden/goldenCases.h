@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/testHost.h"
+#include "tests/support/signals.h"
 
 namespace golden {
 
@@ -61,18 +62,6 @@ inline std::size_t blockOfFrame(std::size_t frame) {
   }
 }
 
-// Integer noise: the same numbers on every compiler and machine.
-class noise {
- public:
-  explicit noise(std::uint32_t seed) : state(seed) {}
-  float next() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(static_cast<std::int32_t>(state >> 8) - (1 << 23)) / 8388608.0f;
-  }
-
- private:
-  std::uint32_t state;
-};
 
 // Plain IEEE additions and multiplications only, no library functions whose last bit could
 // differ between C libraries.
@@ -80,19 +69,19 @@ inline void makeInput(signal kind, float rate, std::size_t frames, std::vector<f
                       std::vector<float>& right) {
   left.assign(frames, 0.0f);
   right.assign(frames, 0.0f);
-  noise l(1), r(2);
+  testSignals::lcg l(1), r(2);
   const auto at = [rate](float seconds) { return static_cast<std::size_t>(seconds * rate); };
   if (kind == signal::impulseNoise) {
     left[0] = right[0] = 1.0f;
     for (std::size_t i = at(0.05f); i < at(0.15f) && i < frames; ++i) {
-      left[i] = 0.5f * l.next();
-      right[i] = 0.5f * r.next();
+      left[i] = 0.5f * l.noise();
+      right[i] = 0.5f * r.noise();
     }
     return;
   }
   for (std::size_t i = 0; i < at(0.02f) && i < frames; ++i) {
-    left[i] = 0.7f * l.next();
-    right[i] = 0.7f * r.next();
+    left[i] = 0.7f * l.noise();
+    right[i] = 0.7f * r.noise();
   }
   float phaseL = 0.0f, phaseR = 0.0f;
   const float stepL = 330.0f / rate, stepR = 550.0f / rate;

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/signals.h"
+
 inline std::vector<float> lv2TestSignal(double rate, double seconds = 0.4) {
   const auto frames = static_cast<std::size_t>(rate * seconds);
   std::vector<float> s(2 * frames, 0.0f);
-  std::uint32_t noise = 12345;
+  testSignals::lcg noise(12345);
   for (std::size_t i = 0; i < frames; ++i) {
-    noise = noise * 1664525u + 1013904223u;
+    const std::uint32_t bits = noise.next();
     const bool burst = i < frames / 4;
-    s[2 * i] = burst ? (static_cast<float>(noise >> 8) / 16777216.0f - 0.5f) : 0.0f;
+    s[2 * i] = burst ? (static_cast<float>(bits >> 8) / 16777216.0f - 0.5f) : 0.0f;
     s[2 * i + 1] = burst ? 0.4f * static_cast<float>(std::sin(0.031 * static_cast<double>(i))) : 0.0f;
   }
   return s;

@@ -51,8 +51,8 @@ TEST_F(HostileChunkTest, NonNumbersAndInfinitiesNeverReachTheSound) {
       std::numeric_limits<float>::quiet_NaN(),
       -std::numeric_limits<float>::quiet_NaN(),
       std::numeric_limits<float>::signaling_NaN(),
-      floatOfBits(0x7FC12345u),
-      floatOfBits(0xFFFFFFFFu),
+      floatFromBits(0x7FC12345u),
+      floatFromBits(0xFFFFFFFFu),
       std::numeric_limits<float>::infinity(),
       -std::numeric_limits<float>::infinity(),
   };
@@ -213,7 +213,7 @@ TEST_F(HostileChunkTest, DisplaysOfNonNumbersAndInfinitiesAreTheSameOnEveryBuild
     const char* display;
   };
   const Case cases[] = {
-      {kDelay, kNaN, "nan"},      {kDelay, -kNaN, "nan"},     {kDelay, floatOfBits(0xFFFFFFFFu), "nan"},
+      {kDelay, kNaN, "nan"},      {kDelay, -kNaN, "nan"},     {kDelay, floatFromBits(0xFFFFFFFFu), "nan"},
       {kMicLevel, kInf, "inf"},   {kRepeat, -kInf, "-inf"},   {kDepth, kNaN, "nan"},
       {kInput, kNaN, "Mic"},      {kInput, -kNaN, "Mic"},     {kInput, kInf, "Line"},
       {kInput, -kInf, "Mic"},     {kPower, kNaN, "Off"},      {kPower, kInf, "On"},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/signals.h"
 #include "vst/aeffect.h"
 
 namespace state {
@@ -25,23 +26,14 @@ constexpr std::size_t kControllersOffset = 48;
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::uint32_t bitsOf(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-inline float floatOfBits(std::uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using testSignals::bitsOf;
+using testSignals::floatFromBits;
 
 // Decoded byte by byte, so a big-endian reading would show up as a wrong value.
 inline float floatAt(const Bytes& bytes, std::size_t offset) {
   std::uint32_t bits = 0;
   for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(bytes.at(offset + b)) << (8 * b);
-  return floatOfBits(bits);
+  return floatFromBits(bits);
 }
 
 inline void putFloat(Bytes& bytes, std::size_t offset, float value) {
@@ -67,24 +59,7 @@ inline std::string nameField(const Bytes& bytes, int program) {
   return name;
 }
 
-// A small deterministic generator: the same numbers on every build and compiler.
-class Lcg {
- public:
-  explicit Lcg(std::uint32_t seed) : state(seed) {}
-  std::uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  }
-  // In [-1, 1), from the top 24 bits.
-  float noise() {
-    return static_cast<float>(static_cast<std::int32_t>(next() >> 8) - (1 << 23)) / 8388608.0f;
-  }
-  int below(int n) { return static_cast<int>((next() >> 8) % static_cast<std::uint32_t>(n)); }
-  std::uint8_t byte() { return static_cast<std::uint8_t>(next() >> 24); }
-
- private:
-  std::uint32_t state;
-};
+using Lcg = testSignals::lcg;
 
 struct Stereo {
   std::vector<float> left, right;

@@ -1,4 +1,7 @@
-// Deterministic test signals and bit-level comparisons shared by the signal-path tests.
+// Deterministic test signals and bit-level comparisons: the same numbers on every compiler, library
+// and machine (the standard distributions differ between libraries). Recorded data depend on the
+// exact sequences: the golden renders and the state tests on lcg, the cross-build session hash on
+// noise. The reliability battery's replayable generator is Rng in battery.h.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,26 @@ inline std::int64_t ulpDistance(float a, float b) {
   return d < 0 ? -d : d;
 }
 
-// A small portable generator (the standard distributions differ between libraries).
+// A linear congruential generator.
+class lcg {
+ public:
+  explicit lcg(std::uint32_t seed) : state(seed) {}
+  std::uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  }
+  // In [-1, 1), from the top 24 bits.
+  float noise() {
+    return static_cast<float>(static_cast<std::int32_t>(next() >> 8) - (1 << 23)) / 8388608.0f;
+  }
+  int below(int n) { return static_cast<int>((next() >> 8) % static_cast<std::uint32_t>(n)); }
+  std::uint8_t byte() { return static_cast<std::uint8_t>(next() >> 24); }
+
+ private:
+  std::uint32_t state;
+};
+
+// A xorshift generator of uniform noise.
 class noise {
  public:
   explicit noise(std::uint32_t seed) : state(seed ? seed : 1u) {}
