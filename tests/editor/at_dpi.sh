@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# at-dpi.sh DPI PREFIX_DIR PROGRAM [ARGS...]: runs a Windows test program under Wine in a prefix of
+# at_dpi.sh DPI PREFIX_DIR PROGRAM [ARGS...]: runs a Windows test program under Wine in a prefix of
 # its own (made under PREFIX_DIR on first use) whose desktop is at DPI. Wine reads the DPI from the
 # prefix's registry when a process starts, for the whole prefix, so no other test may share it.
 set -euo pipefail
