@@ -4,7 +4,8 @@
 #include <new>
 
 namespace {
-constexpr std::int32_t noDistanceYet = -1;
+// The heads' difference lies within (-N, N + 1): this value is never one.
+constexpr std::int32_t noDistanceYet = INT32_MIN;
 }
 
 delayLine::delayLine(std::uint32_t length, std::uint32_t reserve, const dspRates& rateValues)
@@ -29,7 +30,7 @@ delayLine::delayLine(std::uint32_t length, std::uint32_t reserve, const dspRates
   heads.lastInput = 0.0f;
   heads.output = 0.0f;
   heads.resync = true;
-  heads.stepForDistance = noDistanceYet;
+  heads.stepForDifference = noDistanceYet;
   heads.step = 1.0f;
 }
 
@@ -43,7 +44,7 @@ std::uint32_t delayLine::heldDelay(float samples) const {
 void delayLine::setDelaySamples(std::uint32_t d) {
   if (d != heads.delaySamples) {
     heads.delaySamples = d;
-    heads.stepForDistance = noDistanceYet;
+    heads.stepForDifference = noDistanceYet;
   }
 }
 
@@ -51,7 +52,7 @@ void delayLine::clear() {
   std::fill(heads.buffer, heads.buffer + heads.length, 0.0f);
   heads.readPos = 0.0f;
   heads.writePos = static_cast<float>(heads.delaySamples - 1);
-  heads.stepForDistance = noDistanceYet;
+  heads.stepForDifference = noDistanceYet;
 }
 
 void delayLine::setDelay(float ms) {
@@ -85,7 +86,7 @@ void delayLine::setLength(std::uint32_t newLength) {
   heads.length = newLength;
   heads.lengthAsFloat = static_cast<float>(newLength);
   heads.writePos = static_cast<float>(newWrite);
-  heads.stepForDistance = noDistanceYet;
+  heads.stepForDifference = noDistanceYet;
   setDelaySamples(std::min(heads.delaySamples, newLength - headroomSamples));
   // After a shrink the read head may point at samples that are gone, or sit too close behind the
   // write head; then it starts again at the target distance.

@@ -23,8 +23,11 @@ struct delayHeads {
   float output;
   bool resync;                 // the next call places the read head at distance D at once
   // The read speed depends only on D and the whole-sample distance, which stays put for long
-  // stretches even while gliding; the last pair is remembered to save two divisions.
-  std::int32_t stepForDistance;
+  // stretches even while gliding; the last pair is remembered to save two divisions. The
+  // distance is remembered as the heads' whole-sample difference before it is brought into
+  // [0, N): a difference that wraps to the same distance only recomputes the same step, and the
+  // common case (the difference unchanged) skips the wrap as well.
+  std::int32_t stepForDifference;
   float step;
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
@@ -37,10 +40,11 @@ struct delayHeads {
       resync = false;
       speed = 1.0f;
     } else {
-      std::int32_t distance = static_cast<std::int32_t>((writePos - readPos) + 1.0f);
-      if (distance < 0) distance += static_cast<std::int32_t>(length);
-      if (distance != stepForDistance) {
-        stepForDistance = distance;
+      const std::int32_t difference = static_cast<std::int32_t>((writePos - readPos) + 1.0f);
+      if (difference != stepForDifference) {
+        stepForDifference = difference;
+        std::int32_t distance = difference;
+        if (distance < 0) distance += static_cast<std::int32_t>(length);
         const float ratio = static_cast<float>(delaySamples) / static_cast<float>(distance);
         step = 1.0f / ratio;  // a distance of 0 gives an infinite ratio and a standstill
       }
@@ -69,12 +73,12 @@ struct delayHeads {
 
   // What a run of calls in lanes moved (see stereoDelayHeads); the read head has been placed.
   BH_ALWAYS_INLINE void keep(float read, float write, float input, float out,
-                             std::int32_t distance, float speed) {
+                             std::int32_t difference, float speed) {
     readPos = read;
     writePos = write;
     lastInput = input;
     output = out;
-    stepForDistance = distance;
+    stepForDifference = difference;
     step = speed;
     resync = false;
   }
@@ -92,7 +96,7 @@ struct stereoDelayHeads {
   stereo writePos;         // W
   stereo lastInput;
   stereo output;
-  stereoIndex stepForDistance;
+  stereoIndex stepForDifference;
   stereo step;
 
   // The lines' first call places their read heads at distance D at once. The read speed that
@@ -107,10 +111,10 @@ struct stereoDelayHeads {
   BH_ALWAYS_INLINE stereo process(stereo x) {
     // Speed of the read heads: both divisions once for both lanes, and only when a lane's
     // whole-sample distance has changed since the last call.
-    stereoIndex distance = truncated((writePos - readPos) + 1.0f);
-    distance = distance + (length & (distance < 0));
-    if (!distance.sameAs(stepForDistance)) {
-      stepForDistance = distance;
+    const stereoIndex difference = truncated((writePos - readPos) + 1.0f);
+    if (!difference.sameAs(stepForDifference)) {
+      stepForDifference = difference;
+      const stereoIndex distance = difference + (length & (difference < 0));
       const stereo ratio = delaySamples / toFloat(distance);
       step = stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
     }
@@ -180,15 +184,15 @@ class delayLine {
             {l.writePos, r.writePos},
             {l.lastInput, r.lastInput},
             {l.output, r.output},
-            {l.stepForDistance, r.stepForDistance},
+            {l.stepForDifference, r.stepForDifference},
             {l.step, r.step}};
   }
   static BH_ALWAYS_INLINE void keepLanes(const stereoDelayHeads& lanes, delayLine& left,
                                          delayLine& right) {
     left.heads.keep(lanes.readPos.left(), lanes.writePos.left(), lanes.lastInput.left(),
-                    lanes.output.left(), lanes.stepForDistance.left(), lanes.step.left());
+                    lanes.output.left(), lanes.stepForDifference.left(), lanes.step.left());
     right.heads.keep(lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
-                     lanes.output.right(), lanes.stepForDistance.right(), lanes.step.right());
+                     lanes.output.right(), lanes.stepForDifference.right(), lanes.step.right());
   }
   bool needsReadHeadPlaced() const { return heads.resync; }
 

@@ -21,8 +21,11 @@ struct stereo {
 
   stereo() = default;
   BH_ALWAYS_INLINE explicit stereo(__m128 lanes) : v(lanes) {}
-  // Both lanes the same value (gains and constants).
-  BH_ALWAYS_INLINE stereo(float both) : v(_mm_set1_ps(both)) {}
+  // Both lanes the same value (gains and constants). The unused lanes hold 0, as they do in a
+  // pair built from a left and a right value: a constant that differs across its four lanes is
+  // loaded whole in one instruction, where the compiler would build a uniform one from a scalar
+  // in two (a load and a shuffle) at every use.
+  BH_ALWAYS_INLINE stereo(float both) : v(_mm_setr_ps(both, both, 0.0f, 0.0f)) {}
   BH_ALWAYS_INLINE stereo(float left, float right)
       : v(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right))) {}
 
@@ -52,21 +55,25 @@ BH_ALWAYS_INLINE stereo stereoLanes(bool left, bool right) {
 
 // Each lane held to [-1, 1], a NaN read as 0 (the same bits as clampToUnitRange on each lane).
 BH_ALWAYS_INLINE stereo clampToUnitRange(stereo x) {
-  __m128 v = _mm_min_ps(_mm_set1_ps(1.0f), x.v);   // 1 < x ? 1 : x, NaN passes
-  v = _mm_max_ps(_mm_set1_ps(-1.0f), v);           // -1 > x ? -1 : x, NaN passes
+  __m128 v = _mm_min_ps(stereo(1.0f).v, x.v);   // 1 < x ? 1 : x, NaN passes
+  v = _mm_max_ps(stereo(-1.0f).v, v);           // -1 > x ? -1 : x, NaN passes
   return stereo(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
+}
+
+// Each lane's magnitude: its sign bit cleared. The mask is the instruction's second operand, so
+// it is read straight from the constant rather than copied into a register first.
+BH_ALWAYS_INLINE __m128 magnitudeOf(__m128 x) {
+  return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
 }
 
 // Lanes whose exponent bits are all zero (±0 and subnormals) become +0; NaN passes.
 BH_ALWAYS_INLINE stereo flushTinyToZero(stereo y) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y.v);
-  return stereo(_mm_and_ps(y.v, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(FLT_MIN))));
+  return stereo(_mm_and_ps(y.v, _mm_cmpnlt_ps(magnitudeOf(y.v), _mm_set1_ps(FLT_MIN))));
 }
 
 // Lanes of x whose magnitude lies below limit read as 0, the others pass.
 BH_ALWAYS_INLINE stereo zeroBelow(stereo x, float limit) {
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x.v);
-  return stereo(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitude, _mm_set1_ps(limit))));
+  return stereo(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitudeOf(x.v), _mm_set1_ps(limit))));
 }
 
 // Whole numbers in the two lanes, for positions and table indices.
