@@ -7,6 +7,8 @@
 
 using paramDetail::clampToRange;
 using paramDetail::clampUnit;
+using paramDetail::kDivisionSteps;
+using paramDetail::kSwitchThreshold;
 using paramDetail::loadOr0;
 using paramDetail::readOr0;
 using paramDetail::storeIfPresent;
@@ -14,11 +16,9 @@ using paramDetail::truncateToInt;
 
 namespace {
 
-constexpr float kDivisionSteps = 15.0f;          // division numbers 0..15 across the unit range
 constexpr float kTempoDivisionSpan = 0.99f;      // keeps a plain division below the repeat at 15
 constexpr float kRoundingOffset = 0.5f;
 constexpr float kPercentToUnit = 0.01f;
-constexpr float kSwitchThreshold = 0.5f;
 
 bool isSyncType(int32_t type) {
   return type >= cw_paramManager::kParamSyncTime && type <= cw_paramManager::kParamSyncRateNorm;

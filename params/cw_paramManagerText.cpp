@@ -7,9 +7,13 @@
 #include "params/cw_paramManager.h"
 #include "params/numberText.h"
 #include "params/paramDetail.h"
+#include "params/textCopy.h"
 
 using paramDetail::clampToRange;
-using paramDetail::copyPadded;
+using paramDetail::kDivisionSteps;
+using paramDetail::kScratchSize;
+using paramDetail::kSwitchThreshold;
+using textCopy::copyZeroPadded;
 using paramDetail::truncateToInt;
 using numberText::markIfTooLong;
 using numberText::writeFitted;
@@ -20,15 +24,10 @@ namespace {
 constexpr int32_t kShortNameLimit = 8;
 // Below this maxLength the time label is abbreviated.
 constexpr int32_t kLongTimeLabelLength = 5;
-// Every text is formed here first and copied afterwards. Large enough for any float in any of
-// the formats used ("%4.0f" of FLT_MAX alone has 39 digits).
-constexpr size_t kScratchSize = 512;
 // parseTempoDivision looks at no more than this many characters.
 constexpr int32_t kDivisionTextLimit = 6;
 constexpr int32_t kOctaveOffset = 2;  // note 60 is C3
-constexpr float kDivisionSteps = 15.0f;
 constexpr float kHalfDivision = 0.5f;
-constexpr float kSwitchThreshold = 0.5f;
 constexpr double kSecondsPerMs = 0.001;
 constexpr float kOneSecondMs = 1000.0f;
 
@@ -83,7 +82,7 @@ bool hasDigit(const char* text, int count) {
 void cw_paramManager::getName(int32_t index, char* text, int32_t maxLength) {
   const auto& source = maxLength <= kShortNameLimit ? shortNames : names;
   auto it = source.find(index);
-  copyPadded(text, it == source.end() ? "" : it->second.c_str(), maxLength);
+  copyZeroPadded(text, it == source.end() ? "" : it->second.c_str(), maxLength);
 }
 
 void cw_paramManager::getLabel(int32_t index, char* text, int32_t maxLength) {
@@ -97,7 +96,7 @@ void cw_paramManager::getLabel(int32_t index, char* text, int32_t maxLength) {
     auto it = units.find(index);
     if (it != units.end()) label = it->second.c_str();
   }
-  copyPadded(text, label, maxLength);
+  copyZeroPadded(text, label, maxLength);
 }
 
 void cw_paramManager::getDisplay(int32_t index, char* text, int32_t maxLength) {
@@ -159,7 +158,7 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
       printWhole(scratch, v, maxLength);
       break;
   }
-  copyPadded(text, scratch, maxLength);
+  copyZeroPadded(text, scratch, maxLength);
 }
 
 void cw_paramManager::formatNormalized(int32_t index, char* text, float value) {
@@ -170,7 +169,7 @@ void cw_paramManager::getNormalizedText(int32_t index, char* text) {
   if (text == nullptr) return;
   char scratch[kScratchSize];
   writeFitted(scratch, static_cast<double>(this->getNormalized(index)), 0, 6, kShortTextLength);
-  copyPadded(text, scratch, kShortTextLength);
+  copyZeroPadded(text, scratch, kShortTextLength);
 }
 
 void cw_paramManager::getDisplayNoSpaces(int32_t index, char* text, int32_t maxLength) {
@@ -244,7 +243,7 @@ void cw_paramManager::formatTime(char* text, float milliseconds, int32_t maxLeng
   } else {
     writeFitted(scratch, static_cast<double>(milliseconds), 3, 0, maxLength);
   }
-  copyPadded(text, scratch, maxLength);
+  copyZeroPadded(text, scratch, maxLength);
 }
 
 bool cw_paramManager::parseTempoDivision(const char* text, int32_t& division) {

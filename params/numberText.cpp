@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "params/paramDetail.h"
+
 namespace numberText {
 namespace {
 
-// Room for any double printed in fixed form ("%f" of DBL_MAX has 309 digits).
-constexpr std::size_t kScratchSize = 400;
+using paramDetail::kScratchSize;
 constexpr char kTooLong = '#';
 // More mantissa digits than a double holds say nothing more.
 constexpr int kMostMantissaDigits = 17;

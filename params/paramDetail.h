@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -52,15 +53,12 @@ inline float clampUnit(float value) {
   return value;
 }
 
-// Copies at most count characters of source, pads with zeros up to count and writes the
-// terminator at text[count]: the caller's buffer holds count + 1 characters.
-inline void copyPadded(char* text, const char* source, int32_t count) {
-  if (text == nullptr || count < 0) return;
-  int32_t i = 0;
-  if (source != nullptr) {
-    for (; i < count && source[i] != 0; ++i) text[i] = source[i];
-  }
-  for (; i <= count; ++i) text[i] = 0;
-}
+// Division numbers 0..15 across the unit range of the tempo-synced types.
+constexpr float kDivisionSteps = 15.0f;
+// The switch type is on above this normalised value.
+constexpr float kSwitchThreshold = 0.5f;
+// Every text is formed in a scratch buffer this large first and copied afterwards: room for any
+// double in any of the formats used ("%f" of DBL_MAX has 309 digits).
+constexpr std::size_t kScratchSize = 512;
 
 }  // namespace paramDetail

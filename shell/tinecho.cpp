@@ -6,7 +6,7 @@
 
 #include "editor/tinechoEditor.h"
 #include "shell/factoryPrograms.h"
-#include "shell/hostText.h"
+#include "params/textCopy.h"
 #include "plugin/pluginInfo.h"
 
 namespace {
@@ -143,7 +143,7 @@ void tinecho::getProgramName(char* name) {
   if (std::strcmp(text, kNumberedName) == 0)
     std::snprintf(name, kProgramNameBytes, "%s %d", text, program + 1);
   else
-    copyHostText(name, text, kProgramNameBytes);
+    textCopy::copyWithinSize(name, text, kProgramNameBytes);
 }
 
 bool tinecho::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
@@ -195,17 +195,17 @@ void tinecho::setLearnHighlight(int index, bool on) {
 }
 
 bool tinecho::getEffectName(char* name) {
-  copyHostText(name, pluginInfo::kEffectName, kVstMaxEffectNameLen);
+  textCopy::copyWithinSize(name, pluginInfo::kEffectName, kVstMaxEffectNameLen);
   return true;
 }
 
 bool tinecho::getVendorString(char* text) {
-  copyHostText(text, pluginInfo::kVendorString, kVstMaxVendorStrLen);
+  textCopy::copyWithinSize(text, pluginInfo::kVendorString, kVstMaxVendorStrLen);
   return true;
 }
 
 bool tinecho::getProductString(char* text) {
-  copyHostText(text, pluginInfo::kProductString, kVstMaxProductStrLen);
+  textCopy::copyWithinSize(text, pluginInfo::kProductString, kVstMaxProductStrLen);
   return true;
 }
 

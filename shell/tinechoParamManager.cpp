@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/numberText.h"
+#include "params/textCopy.h"
 
 namespace {
 
@@ -11,14 +12,6 @@ constexpr float kSliderScale = 10.0f;
 // "%2.1f": one decimal.
 constexpr int kSliderWidth = 2;
 constexpr int kSliderPrecision = 1;
-
-// Copies at most maxLength characters of source and a terminator: maxLength + 1 bytes at most.
-void copyCut(char* text, const char* source, int32_t maxLength) {
-  if (text == nullptr || maxLength <= 0) return;
-  int32_t i = 0;
-  for (; i < maxLength && source[i] != 0; ++i) text[i] = source[i];
-  text[i] = 0;
-}
 
 }  // namespace
 
@@ -60,10 +53,10 @@ void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLengt
     }
     // The switches say the position the effect acts on.
     case param::kInputSelector:
-      copyCut(text, this->soundingValue(index) == param::kInputMic ? "Mic" : "Line", maxLength);
+      textCopy::copyZeroPadded(text, this->soundingValue(index) == param::kInputMic ? "Mic" : "Line", maxLength);
       break;
     case param::kPowerSwitch:
-      copyCut(text, this->soundingValue(index) == param::kPowerOff ? "Off" : "On", maxLength);
+      textCopy::copyZeroPadded(text, this->soundingValue(index) == param::kPowerOff ? "Off" : "On", maxLength);
       break;
     default:
       this->formatValue(index, text, this->getReal(index), maxLength);
