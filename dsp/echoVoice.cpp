@@ -197,7 +197,10 @@ void echoVoice::setPowerOn(std::int32_t on) {
 
 void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFrames,
                         int connectedInputs, int connectedOutputs) {
-  if (delayChanged.exchange(false, std::memory_order_acquire)) {
+  // A plain load first: the exchange is a locked instruction, which costs a 1-frame block dearly,
+  // and it is needed only when a change is pending.
+  if (delayChanged.load(std::memory_order_acquire) &&
+      delayChanged.exchange(false, std::memory_order_acquire)) {
     const float ms = delayTime.load(relaxed);
     leftLine.setDelay(ms);
     rightLine.setDelay(ms + rightDelayOffsetMs);
