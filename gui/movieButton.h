@@ -27,8 +27,10 @@ class CMovieButton : public CControl {
 
   // Any thread. The position a value stands for, read the way a two-position parameter reads its
   // normalised value: rounded to the nearest whole number, on unless that is 0 (from 0.5 up, for
-  // values in [0, 1]). A NaN is off. The picture then always shows what the effect does.
+  // values in [0, 1]). A NaN is off and an infinity the nearest end, as the effect takes them. The
+  // picture then always shows what the effect does.
   static bool isOn(float value) {
+    if (std::isinf(value)) return value > 0.0f;
     const float position = std::floor(value + 0.5f);
     return position >= 1.0f || position <= -1.0f;
   }

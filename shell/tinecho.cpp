@@ -141,7 +141,7 @@ void tinecho::getProgramName(char* name) {
   char text[kProgramNameBytes];
   programs.name(program, text);
   if (std::strcmp(text, kNumberedName) == 0)
-    std::snprintf(name, kProgramNameBytes, "%s %d", text, program + 1);
+    std::snprintf(name, kProgramNameBytes, "%s %d", kNumberedName, program + 1);
   else
     textCopy::copyWithinSize(name, text, kProgramNameBytes);
 }

@@ -1,6 +1,7 @@
 // The power switch (decided at the press, four pictures, painted at the next idle) and the input
 // selector (follows the pointer while held, painted at once).
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "tests/editor/offscreenEditorFixture.h"
@@ -152,7 +153,9 @@ TEST_F(EditorTest, SwitchPicturesDisplaysAndSoundAgreeOnEveryValue) {
     const char* offText;
     const char* onText;
   } switches[] = {{kPowerSwitch, "Off", "On"}, {kInputSelector, "Mic", "Line"}};
-  const float values[] = {0.0f, 0.3f, 0.4999f, std::nextafter(0.5f, 0.0f), 0.5f, 0.7f, 1.0f};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, 0.3f, 0.4999f, std::nextafter(0.5f, 0.0f), 0.5f, 0.7f, 1.0f,
+                          std::nanf(""), inf, -inf};
   openEditor();
   for (const auto& s : switches) {
     const int tag = s.control.tag;
