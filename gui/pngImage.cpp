@@ -9,6 +9,9 @@
 
 #if BH_HAVE_ZLIB
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #endif
 
 namespace {
@@ -58,9 +61,19 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* previous, 
     case 1:
       for (std::size_t i = bpp; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
       return true;
-    case 2:
-      for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
+    case 2: {
+      // The film strips' every row: sixteen bytes at a time, the wrap-around of the byte sum intended.
+      std::size_t i = 0;
+#if defined(__SSE2__)
+      for (; i + 16 <= length; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+      }
+#endif
+      for (; i < length; ++i) row[i] = static_cast<unsigned char>(row[i] + previous[i]);
       return true;
+    }
     case 3:
       for (std::size_t i = 0; i < length; ++i) {
         const int left = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
@@ -101,8 +114,11 @@ bool decodeWithZlib(const unsigned char* bytes, std::size_t size, int width, int
   // Inflated in one go: zlib's fast path needs room for a whole match (258 bytes) in the output,
   // which one row of a film strip does not have.
   ByteBuffer raw((rowBytes + 1) * static_cast<std::size_t>(height));
+  // Raw deflate behind the stream's two header bytes: the Adler-32 check at its end would cost an
+  // eighth of a 2x open, and the bytes are our own, built into the binary.
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return false;
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  std::size_t headerLeft = 2;
   stream.next_out = raw.data();
   stream.avail_out = static_cast<uInt>(raw.size());
   int status = Z_OK;
@@ -113,8 +129,10 @@ bool decodeWithZlib(const unsigned char* bytes, std::size_t size, int width, int
     const unsigned char* type = bytes + at + 4;
     ended = std::memcmp(type, "IEND", 4) == 0;
     if (std::memcmp(type, "IDAT", 4) == 0) {
-      stream.next_in = const_cast<unsigned char*>(bytes + at + 8);
-      stream.avail_in = length;
+      const std::size_t skipped = length < headerLeft ? length : headerLeft;
+      headerLeft -= skipped;
+      stream.next_in = const_cast<unsigned char*>(bytes + at + 8 + skipped);
+      stream.avail_in = static_cast<uInt>(length - skipped);
       while (stream.avail_in > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
       if (status != Z_OK && status != Z_STREAM_END) break;
     }
