@@ -145,15 +145,7 @@ inline void expectScenarioClean(const ThreadReport& r, double seconds) {
               r.displayCalls, r.chunkRounds, r.programChanges);
   EXPECT_GT(r.blocks, 0);
   EXPECT_EQ(r.nonFinite, 0);
-  // The thread's clock still counts what the machine does on its time (interrupts, a virtual
-  // machine's stolen time: a loop of 200 multiplications here once measured 11 ms), and on Windows
-  // it is the wall clock, scheduler included. A rare stray call is the machine; a habit is the
-  // effect.
-#if defined(_WIN32)
-  const long allowed = 1 + r.blocks / 1000;
-#else
-  const long allowed = 1 + r.blocks / 10000;
-#endif
+  const long allowed = toleratedOverruns(r.blocks);
   EXPECT_LE(r.overBudget, allowed) << "longest " << r.longestMicros << " us";
 }
 

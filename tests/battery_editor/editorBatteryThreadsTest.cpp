@@ -41,10 +41,8 @@ constexpr int kLearnControllers = 4;
 #endif
 constexpr double kBudgetMicros = 1000.0 * BH_PROCESS_BUDGET_FACTOR;
 // A call the machine, not the effect, made slow (make test runs many programs at once on a machine
-// shared with builds; a virtual machine's stolen time counts even on the thread's own clock): one,
-// and one more per this many blocks, is let pass. Each overrun is printed with the thread's own CPU
-// time, which tells a preempted call from a slow one.
-constexpr long kBlocksPerToleratedOverrun = 10000;
+// shared with builds) is let pass as battery::toleratedOverruns says. Each overrun is printed with
+// the thread's own CPU time, which tells a preempted call from a slow one.
 constexpr int kOverrunsReported = 8;
 
 // The CPU time of the calling thread (Linux): tells a preempted call from a slow one.
@@ -233,7 +231,7 @@ void EditorThreads::run(double seconds) {
   EXPECT_GT(n.learnGestures.load(), 0);
   EXPECT_GT(n.chunkRounds.load(), 0);
   EXPECT_GT(n.programChanges.load(), 0);
-  EXPECT_LE(overrunCount, 1 + blocks / kBlocksPerToleratedOverrun)
+  EXPECT_LE(overrunCount, battery::toleratedOverruns(blocks))
       << "processing calls over " << kBudgetMicros << " us (longest " << longestWall << " us)";
 
   // A working editor afterwards, showing the values of now.

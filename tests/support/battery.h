@@ -54,6 +54,19 @@ inline double soakSeconds(double bounded) {
   return bounded;
 }
 
+// How many processing calls over their budget a run of blocks may have before the effect, not the
+// machine, is to blame. A thread's own clock still counts what the machine does on its time
+// (interrupts, a virtual machine's stolen time: a loop of 200 multiplications here once measured
+// 11 ms); on Windows the test reads the wall clock, scheduler and Wine's server round trips
+// included. A rare stray call is the machine; a habit is the effect.
+inline long toleratedOverruns(long blocks) {
+#if defined(_WIN32)
+  return 1 + blocks / 1000;
+#else
+  return 1 + blocks / 10000;
+#endif
+}
+
 // ---- watchdog ---------------------------------------------------------------------------------
 
 constexpr int kWatchdogSeconds = 30;
