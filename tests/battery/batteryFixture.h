@@ -55,6 +55,13 @@ inline void setRecordValue(std::vector<std::uint8_t>& chunk, std::size_t record,
   std::memcpy(chunk.data() + record * kRecordBytes + kRecordValuesOffset + 4 * param, &v, 4);
 }
 
+// The six parameters' current values.
+inline std::vector<float> parameters(Plugin& p) {
+  std::vector<float> v;
+  for (int i = 0; i < kParamCount; ++i) v.push_back(p.getParameter(i));
+  return v;
+}
+
 // One library and one host per case; instances made on demand.
 class BatteryTest : public PluginTest {
  protected:

@@ -1,18 +1,14 @@
 // State chunks as hosts really handle them: saved and restored into new instances over and over,
-// truncated, corrupted bit by bit, of the wrong size, from other plug-ins, or a null pointer.
-// Accepted chunks never crash or leave a state that turns finite input into NaN or infinity;
-// rejected ones change nothing.
+// and the memory getChunk hands out. Chunks no instance wrote are in hostileChunksTest.cpp.
 #include <cmath>
 
 #include "tests/battery/batteryFixture.h"
-#include "tests/support/guardedBuffer.h"
 
 using namespace battery;
 
 namespace {
 constexpr std::size_t kRenderFrames = 2048;
 constexpr int kRoundTrips = 1000;
-constexpr long kBitFlips = 10000;
 
 // Renders the same noise through an instance that has never processed.
 StereoBuffers render(Plugin& p) {
@@ -64,22 +60,6 @@ std::vector<std::uint8_t> randomBank(Plugin& p, Rng& rng) {
   }
   return bank;
 }
-
-::testing::AssertionResult finiteOutput(Plugin& p, Rng& rng) {
-  StereoBuffers b(64);
-  fillNoise(b, rng);
-  p.process(b.inputs, b.outputs, 64);
-  const long at = firstNonFinite(b, 64);
-  if (at < 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "frame " << at << " is " << b.out[0][at] << ", "
-                                       << b.out[1][at];
-}
-
-std::vector<float> parameters(Plugin& p) {
-  std::vector<float> v;
-  for (int i = 0; i < kParamCount; ++i) v.push_back(p.getParameter(i));
-  return v;
-}
 }  // namespace
 
 using Chunks = BatteryTest;
@@ -120,106 +100,6 @@ TEST_F(Chunks, RoundTripsIntoNewInstancesAreByteAndAudioIdentical) {
           << "trip " << trip << (restored == fromBank.get() ? " (bank)" : " (program)");
     }
     progress();
-  }
-}
-
-TEST_F(Chunks, WrongSizesAndNullAreRefusedAndChangeNothing) {
-  Rng rng = caseRng();
-  plugin->setProgram(3);
-  plugin->setParameter(kRepeat, 0.3f);
-  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
-  const std::vector<float> values = parameters(*plugin);
-  const std::size_t sizes[] = {0, 1, 55, 57, 279, 281, 1u << 20};
-  for (std::size_t size : sizes)
-    for (bool preset : {false, true}) {
-      std::vector<std::uint8_t> junk(size == 0 ? 1 : size);
-      for (auto& byte : junk) byte = static_cast<std::uint8_t>(rng.next());
-      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, static_cast<VstIntPtr>(size), junk.data()), 0)
-          << size << (preset ? " program" : " bank");
-      EXPECT_EQ(plugin->getChunk(false), bank);
-      EXPECT_EQ(parameters(*plugin), values);
-    }
-  for (VstIntPtr size : {VstIntPtr(56), VstIntPtr(280), VstIntPtr(1), VstIntPtr(-1)})
-    for (VstInt32 preset : {0, 1})
-      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, size, nullptr), 0);
-  // Negative and absurd sizes with real memory behind the pointer.
-  std::vector<std::uint8_t> memory(kBankBytes);
-  for (VstIntPtr size : {VstIntPtr(-1), VstIntPtr(-280), VstIntPtr(INT32_MIN), VstIntPtr(INT32_MAX)})
-    for (VstInt32 preset : {0, 1})
-      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, size, memory.data()), 0);
-  // On 64-bit the size is pointer-wide: a size that only looks right in its low 32 bits.
-  if (sizeof(VstIntPtr) == 8) {
-    const VstIntPtr high = static_cast<VstIntPtr>(static_cast<long long>(1) << 32);
-    EXPECT_EQ(plugin->dispatch(effSetChunk, 1, high + 56, memory.data()), 0);
-    EXPECT_EQ(plugin->dispatch(effSetChunk, 0, high + 280, memory.data()), 0);
-  }
-  EXPECT_EQ(plugin->getChunk(false), bank);
-  EXPECT_EQ(plugin->program(), 3);
-}
-
-TEST_F(Chunks, TruncatedAtEveryOffsetIsRefusedWithoutReadingPastTheEnd) {
-  plugin->setParameter(kDepth, 0.1f);
-  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
-  const std::vector<std::uint8_t> preset = plugin->getChunk(true);
-  for (const auto* valid : {&bank, &preset}) {
-    const bool isPreset = valid == &preset;
-    for (std::size_t size = 0; size < valid->size(); ++size) {
-      GuardedBuffer cut(size == 0 ? 1 : size);
-      std::memcpy(cut.bytes(), valid->data(), size);
-      EXPECT_EQ(plugin->dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(size), cut.bytes()), 0)
-          << size;
-    }
-    // The whole chunk, ending at the guard page, is taken and read no further.
-    GuardedBuffer whole(valid->size());
-    std::memcpy(whole.bytes(), valid->data(), valid->size());
-    EXPECT_EQ(plugin->dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(valid->size()), whole.bytes()), 1);
-  }
-  EXPECT_EQ(plugin->getChunk(false), bank);
-}
-
-TEST_F(Chunks, BitFlipsAreTakenAsTheyComeAndNeverPoisonTheSound) {
-  Rng rng = caseRng();
-  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
-  const std::vector<std::uint8_t> preset = plugin->getChunk(true);
-  const long flips = scaled(kBitFlips, 500);
-  for (long n = 0; n < flips; ++n) {
-    const bool isPreset = rng.below(4) == 0;
-    std::vector<std::uint8_t> chunk = isPreset ? preset : bank;
-    const int count = rng.between(1, 8);
-    for (int f = 0; f < count; ++f) {
-      const std::uint32_t bit = rng.below(static_cast<std::uint32_t>(chunk.size() * 8));
-      chunk[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-    }
-    ASSERT_TRUE(plugin->setChunk(chunk, isPreset)) << "flip " << n;
-    // The content is taken without inspection: the same bytes come back.
-    ASSERT_EQ(plugin->getChunk(isPreset), chunk) << "flip " << n;
-    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "after flip " << n;
-    if ((n & 255) == 0) progress();
-  }
-}
-
-TEST_F(Chunks, OtherPluginsChunksOfTheRightSize) {
-  Rng rng = caseRng();
-  const long chunks = scaled(5000, 200);
-  for (long n = 0; n < chunks; ++n) {
-    const bool isPreset = rng.coin();
-    std::vector<std::uint8_t> chunk(isPreset ? kRecordBytes : kBankBytes);
-    for (auto& byte : chunk) byte = static_cast<std::uint8_t>(rng.next());
-    ASSERT_TRUE(plugin->setChunk(chunk, isPreset));
-    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "foreign chunk " << n;
-    // Names stay readable texts of at most 23 characters.
-    GuardedBuffer name(kVstMaxProgNameLen + 1);
-    plugin->dispatch(effGetProgramName, 0, 0, name.text());
-    ASSERT_TRUE(name.terminated());
-    for (int i = 0; i < kParamCount; ++i) {
-      GuardedBuffer text(kVstMaxParamStrLen + 1);
-      plugin->dispatch(effGetParamDisplay, i, 0, text.text());
-      ASSERT_TRUE(text.terminated());
-    }
-    // MIDI on any controller drives whatever the foreign bytes assigned.
-    plugin->sendControlChange(rng.between(0, 15), rng.between(0, 127), rng.between(0, 127));
-    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "foreign chunk and MIDI " << n;
-    if ((n & 255) == 0) progress();
   }
 }
 

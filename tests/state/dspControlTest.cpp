@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/state/stateSupport.h"
+#include "tests/support/stateSupport.h"
 #include "tests/support/pluginFixture.h"
 
 using namespace state;

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/state/stateSupport.h"
+#include "tests/support/stateSupport.h"
 #include "tests/support/pluginFixture.h"
 
 using namespace state;

@@ -2,7 +2,7 @@
 // chunks are taken.
 #include <string>
 
-#include "tests/state/stateSupport.h"
+#include "tests/support/stateSupport.h"
 #include "tests/support/pluginFixture.h"
 
 using namespace state;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/tinecho.h"
-#include "tests/state/stateSupport.h"
+#include "tests/support/stateSupport.h"
 
 namespace state {
 

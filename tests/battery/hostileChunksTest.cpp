@@ -1,20 +1,28 @@
-// Chunks a host may hand over that no instance ever wrote: values that are not numbers, infinite
-// or far outside [0, 1], and random bytes. The effect takes them as they come, never crashes, and
-// lets non-numbers and infinities act only as fixed settings: not a number as the parameter's
-// lowest setting, an infinity as the nearest end of its range.
+// Chunks a host may hand over that no instance ever wrote: of the wrong size, truncated, a null
+// pointer, corrupted bit by bit, from other plug-ins, random bytes, values that are not numbers,
+// infinite or far outside [0, 1], and the seed chunks the chunk fuzzer starts from. Accepted chunks
+// are taken as they come and never crash or turn finite input into NaN or infinity; rejected ones
+// change nothing. Non-numbers and infinities act only as fixed settings: not a number as the
+// parameter's lowest setting, an infinity as the nearest end of its range.
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <limits>
 
-#include "tests/state/stateSupport.h"
+#include "tests/battery/batteryFixture.h"
+#include "tests/support/guardedBuffer.h"
 #include "tests/support/pluginFixture.h"
+#include "tests/support/stateSupport.h"
 
+using namespace battery;
 using namespace state;
 
 namespace {
 constexpr std::size_t kFrames = 4096;
 constexpr std::uint32_t kDefaultSeed = 20261218;
+constexpr long kBitFlips = 10000;
 
 // BH_STATE_SEED replays a failing run.
 std::uint32_t seed() {
@@ -36,9 +44,32 @@ void expectCurrentValues(Plugin& p, const Bytes& bank, int program) {
         << "param " << i;
 }
 
-enum Param { kMicLevel, kDelay, kRepeat, kDepth, kInput, kPower };
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
+
+::testing::AssertionResult finiteOutput(Plugin& p, Rng& rng) {
+  StereoBuffers b(64);
+  fillNoise(b, rng);
+  p.process(b.inputs, b.outputs, 64);
+  const long at = firstNonFinite(b, 64);
+  if (at < 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "frame " << at << " is " << b.out[0][at] << ", "
+                                       << b.out[1][at];
+}
+
+// The chunk fuzzer's committed seeds (fuzz/corpus/fuzz_chunk/), listed by the build.
+const char* const kChunkSeeds[] = {
+#include "chunkSeeds.inc"
+};
+
+Bytes readFile(const char* path) {
+  Bytes bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
 }  // namespace
 
 class HostileChunkTest : public PluginTest {
@@ -223,5 +254,138 @@ TEST_F(HostileChunkTest, DisplaysOfNonNumbersAndInfinitiesAreTheSameOnEveryBuild
     plugin->setParameter(c.param, c.value);
     EXPECT_EQ(plugin->paramDisplay(c.param), c.display)
         << "param " << c.param << " bits 0x" << std::hex << bitsOf(c.value);
+  }
+}
+
+// Sizes and bytes.
+using Chunks = BatteryTest;
+
+TEST_F(Chunks, WrongSizesAndNullAreRefusedAndChangeNothing) {
+  Rng rng = caseRng();
+  plugin->setProgram(3);
+  plugin->setParameter(kRepeat, 0.3f);
+  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
+  const std::vector<float> values = parameters(*plugin);
+  const std::size_t sizes[] = {0, 1, 55, 57, 279, 281, 1u << 20};
+  for (std::size_t size : sizes)
+    for (bool preset : {false, true}) {
+      std::vector<std::uint8_t> junk(size == 0 ? 1 : size);
+      for (auto& byte : junk) byte = static_cast<std::uint8_t>(rng.next());
+      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, static_cast<VstIntPtr>(size), junk.data()), 0)
+          << size << (preset ? " program" : " bank");
+      EXPECT_EQ(plugin->getChunk(false), bank);
+      EXPECT_EQ(parameters(*plugin), values);
+    }
+  for (VstIntPtr size : {VstIntPtr(56), VstIntPtr(280), VstIntPtr(1), VstIntPtr(-1)})
+    for (VstInt32 preset : {0, 1})
+      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, size, nullptr), 0);
+  // Negative and absurd sizes with real memory behind the pointer.
+  std::vector<std::uint8_t> memory(kBankBytes);
+  for (VstIntPtr size : {VstIntPtr(-1), VstIntPtr(-280), VstIntPtr(INT32_MIN), VstIntPtr(INT32_MAX)})
+    for (VstInt32 preset : {0, 1})
+      EXPECT_EQ(plugin->dispatch(effSetChunk, preset, size, memory.data()), 0);
+  // On 64-bit the size is pointer-wide: a size that only looks right in its low 32 bits.
+  if (sizeof(VstIntPtr) == 8) {
+    const VstIntPtr high = static_cast<VstIntPtr>(static_cast<long long>(1) << 32);
+    EXPECT_EQ(plugin->dispatch(effSetChunk, 1, high + 56, memory.data()), 0);
+    EXPECT_EQ(plugin->dispatch(effSetChunk, 0, high + 280, memory.data()), 0);
+  }
+  EXPECT_EQ(plugin->getChunk(false), bank);
+  EXPECT_EQ(plugin->program(), 3);
+}
+
+TEST_F(Chunks, TruncatedAtEveryOffsetIsRefusedWithoutReadingPastTheEnd) {
+  plugin->setParameter(kDepth, 0.1f);
+  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
+  const std::vector<std::uint8_t> preset = plugin->getChunk(true);
+  for (const auto* valid : {&bank, &preset}) {
+    const bool isPreset = valid == &preset;
+    for (std::size_t size = 0; size < valid->size(); ++size) {
+      GuardedBuffer cut(size == 0 ? 1 : size);
+      std::memcpy(cut.bytes(), valid->data(), size);
+      EXPECT_EQ(plugin->dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(size), cut.bytes()), 0)
+          << size;
+    }
+    // The whole chunk, ending at the guard page, is taken and read no further.
+    GuardedBuffer whole(valid->size());
+    std::memcpy(whole.bytes(), valid->data(), valid->size());
+    EXPECT_EQ(plugin->dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(valid->size()), whole.bytes()), 1);
+  }
+  EXPECT_EQ(plugin->getChunk(false), bank);
+}
+
+TEST_F(Chunks, BitFlipsAreTakenAsTheyComeAndNeverPoisonTheSound) {
+  Rng rng = caseRng();
+  const std::vector<std::uint8_t> bank = plugin->getChunk(false);
+  const std::vector<std::uint8_t> preset = plugin->getChunk(true);
+  const long flips = scaled(kBitFlips, 500);
+  for (long n = 0; n < flips; ++n) {
+    const bool isPreset = rng.below(4) == 0;
+    std::vector<std::uint8_t> chunk = isPreset ? preset : bank;
+    const int count = rng.between(1, 8);
+    for (int f = 0; f < count; ++f) {
+      const std::uint32_t bit = rng.below(static_cast<std::uint32_t>(chunk.size() * 8));
+      chunk[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+    }
+    ASSERT_TRUE(plugin->setChunk(chunk, isPreset)) << "flip " << n;
+    // The content is taken without inspection: the same bytes come back.
+    ASSERT_EQ(plugin->getChunk(isPreset), chunk) << "flip " << n;
+    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "after flip " << n;
+    if ((n & 255) == 0) progress();
+  }
+}
+
+TEST_F(Chunks, OtherPluginsChunksOfTheRightSize) {
+  Rng rng = caseRng();
+  const long chunks = scaled(5000, 200);
+  for (long n = 0; n < chunks; ++n) {
+    const bool isPreset = rng.coin();
+    std::vector<std::uint8_t> chunk(isPreset ? kRecordBytes : kBankBytes);
+    for (auto& byte : chunk) byte = static_cast<std::uint8_t>(rng.next());
+    ASSERT_TRUE(plugin->setChunk(chunk, isPreset));
+    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "foreign chunk " << n;
+    // Names stay readable texts of at most 23 characters.
+    GuardedBuffer name(kVstMaxProgNameLen + 1);
+    plugin->dispatch(effGetProgramName, 0, 0, name.text());
+    ASSERT_TRUE(name.terminated());
+    for (int i = 0; i < kParamCount; ++i) {
+      GuardedBuffer text(kVstMaxParamStrLen + 1);
+      plugin->dispatch(effGetParamDisplay, i, 0, text.text());
+      ASSERT_TRUE(text.terminated());
+    }
+    // MIDI on any controller drives whatever the foreign bytes assigned.
+    plugin->sendControlChange(rng.between(0, 15), rng.between(0, 127), rng.between(0, 127));
+    ASSERT_TRUE(finiteOutput(*plugin, rng)) << "foreign chunk and MIDI " << n;
+    if ((n & 255) == 0) progress();
+  }
+}
+
+// Each seed as the fuzzer reads it: a first byte choosing bank or program chunk (bit 0) and the
+// current program (the rest), then the chunk.
+TEST_F(Chunks, TheChunkFuzzersSeedsThroughTheLoadedBinary) {
+  ASSERT_GT(std::size(kChunkSeeds), 0u);
+  for (const char* path : kChunkSeeds) {
+    SCOPED_TRACE(path);
+    const Bytes seed = readFile(path);
+    ASSERT_FALSE(seed.empty());
+    auto p = fresh();
+    ASSERT_TRUE(p);
+    const bool isPreset = (seed[0] & 1) != 0;
+    p->setProgram((seed[0] >> 1) % kProgramCount);
+    const Bytes bank = p->getChunk(false);
+    Bytes chunk(seed.begin() + 1, seed.end());
+    const VstIntPtr taken = p->dispatch(effSetChunk, isPreset, static_cast<VstIntPtr>(chunk.size()),
+                                        chunk.empty() ? nullptr : chunk.data());
+    if (taken)
+      EXPECT_EQ(p->getChunk(isPreset), chunk) << "taken as it came";
+    else
+      EXPECT_EQ(p->getChunk(false), bank) << "refused and nothing changed";
+    Rng rng(seed.size());
+    EXPECT_TRUE(finiteOutput(*p, rng));
+    for (int c = 0; c < 128; c += 9) p->sendControlChange(c % 16, c, seed[0] & 127);
+    EXPECT_TRUE(finiteOutput(*p, rng));
+    GuardedBuffer name(kVstMaxProgNameLen + 1);
+    p->dispatch(effGetProgramName, 0, 0, name.text());
+    EXPECT_TRUE(name.terminated());
   }
 }
