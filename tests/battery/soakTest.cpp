@@ -1,4 +1,5 @@
-// The long runs behind make soak: as long as BH_SOAK_SECONDS says (a short default otherwise).
+// The long run behind make soak that has no bounded twin: as long as BH_SOAK_SECONDS says (a short
+// default otherwise).
 #include "tests/battery/threadScenario.h"
 
 using namespace battery;
@@ -8,12 +9,6 @@ constexpr double kBoundedSeconds = 2.0;
 }
 
 using Soak = BatteryTest;
-
-TEST_F(Soak, ThreadsForAsLongAsAsked) {
-  Rng rng = caseRng();
-  const double seconds = soakSeconds(kBoundedSeconds);
-  expectScenarioClean(runThreadScenario(*plugin, seconds, rng.next()), seconds);
-}
 
 // One thread, everything a host may do in random order, until the time is up: parameters of any
 // value, random block sizes, programs, chunks of any content, MIDI, rate changes while suspended.

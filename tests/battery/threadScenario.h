@@ -1,7 +1,7 @@
 // The host's threads against one instance, as a busy session runs them: an audio thread with
 // 32-frame blocks at 44.1 kHz and MIDI control changes, a host thread setting parameters at 500 Hz
 // and reading displays at 1 kHz, chunks saved and restored every 50 ms, programs changed every
-// 100 ms. Shared by the bounded threads case and the soak.
+// 100 ms. Shared by the thread cases, bounded or soaking.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
-// The host's threads against one instance at once (ThreadSanitizer runs this case): no race, no
-// non-finite output, no processing call over 1 ms.
+// The host's threads against one instance at once (ThreadSanitizer runs these cases): no race, no
+// non-finite output, no processing call over 1 ms. make soak runs the same cases for as long as
+// BH_SOAK_SECONDS says.
 #include "tests/battery/threadScenario.h"
 
 #ifndef BH_THREADS_SECONDS
@@ -8,11 +9,21 @@
 
 using namespace battery;
 
-using Threads = BatteryTest;
+namespace {
+double scenarioSeconds() { return soakSeconds(BH_THREADS_SECONDS); }
+}  // namespace
+
+class Threads : public BatteryTest {
+ protected:
+  void SetUp() override {
+    if (soakRunWithoutSeconds()) GTEST_SKIP() << "BH_SOAK_SECONDS is not set";
+    BatteryTest::SetUp();
+  }
+};
 
 TEST_F(Threads, AudioHostChunkAndProgramThreadsAtOnce) {
   Rng rng = caseRng();
-  const double seconds = BH_THREADS_SECONDS;
+  const double seconds = scenarioSeconds();
   expectScenarioClean(runThreadScenario(*plugin, seconds, rng.next()), seconds);
 }
 
@@ -20,7 +31,7 @@ TEST_F(Threads, AudioHostChunkAndProgramThreadsAtOnce) {
 TEST_F(Threads, TwoInstancesEachWithItsOwnThreads) {
   Rng rng = caseRng();
   auto other = fresh();
-  const double seconds = BH_THREADS_SECONDS / 2.0;
+  const double seconds = scenarioSeconds() / 2.0;
   ThreadReport a, b;
   const std::uint64_t seedA = rng.next(), seedB = rng.next();
   std::thread first([&] { a = runThreadScenario(*plugin, seconds, seedA); });

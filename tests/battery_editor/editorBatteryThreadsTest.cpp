@@ -240,11 +240,9 @@ void EditorThreads::run(double seconds) {
   EXPECT_TRUE(close(0, *plugin));
 }
 
-TEST_F(EditorThreads, GuiThreadAgainstAudioHostAndStateThreads) { run(kBoundedSeconds); }
-
-// As long as BH_SOAK_SECONDS asks; skipped without it, so that a run of every test stays short.
-TEST_F(EditorThreads, SoakGuiThreadAgainstAudioHostAndStateThreads) {
-  if (!std::getenv("BH_SOAK_SECONDS")) GTEST_SKIP() << "BH_SOAK_SECONDS is not set";
+// make soak runs this case for as long as BH_SOAK_SECONDS asks.
+TEST_F(EditorThreads, GuiThreadAgainstAudioHostAndStateThreads) {
+  if (battery::soakRunWithoutSeconds()) GTEST_SKIP() << "BH_SOAK_SECONDS is not set";
   run(battery::soakSeconds(kBoundedSeconds));
 }
 

@@ -67,6 +67,12 @@ inline long toleratedOverruns(long blocks) {
 #endif
 }
 
+// The soak tests (label soak) run the thread cases again, for BH_SOAK_SECONDS; BH_SOAK_RUN marks
+// such a run. Without a duration those cases skip there, so that a run of every test stays short.
+inline bool soakRunWithoutSeconds() {
+  return std::getenv("BH_SOAK_RUN") != nullptr && std::getenv("BH_SOAK_SECONDS") == nullptr;
+}
+
 // ---- watchdog ---------------------------------------------------------------------------------
 
 constexpr int kWatchdogSeconds = 30;
