@@ -4,6 +4,7 @@
 // delivered by the host's message loop; pixels read back through WM_PRINTCLIENT, which answers with
 // what the window shows whether or not another slot's editor covers it on the screen.
 #include "tests/battery_editor/editorWindows.h"
+#include "tests/support/win32HostWindow.h"
 #include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
@@ -17,40 +18,22 @@ constexpr int kHostHeight = 480;
 constexpr std::int32_t kShiftFlag = 1 << 4;
 constexpr std::int32_t kControlFlag = 1 << 5;
 
-bool underWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 class Win32Windows final : public EditorWindows {
  public:
   const char* name() const override { return "Win32"; }
 
   bool prepare(std::string& why) override {
-    char display[256];
-    if (underWine() && GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0) {
-      why = "Wine needs an X display: run under scripts/with-wine.sh";
-      return false;
-    }
-    WNDCLASSEXA description{};
-    description.cbSize = sizeof description;
-    description.lpfnWndProc = &DefWindowProcA;
-    description.hInstance = GetModuleHandleA(nullptr);
-    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    description.lpszClassName = kHostClass;
-    RegisterClassExA(&description);
-    topLevel = CreateWindowExA(0, kHostClass, "Brickhut editor battery", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                               kHostWidth, kHostHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    why = win32Host::missingDisplay();
+    if (!why.empty()) return false;
+    win32Host::registerClass(kHostClass, &DefWindowProcA, BLACK_BRUSH);
+    topLevel = win32Host::showTopLevel(kHostClass, "Brickhut editor battery", kHostWidth, kHostHeight);
     if (!topLevel) {
       why = "no top-level window";
       return false;
     }
-    ShowWindow(topLevel, SW_SHOWNORMAL);
-    UpdateWindow(topLevel);
     for (int s = 0; s < kSlots; ++s) {
-      containers[s] = CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4 * s, 4 * s,
-                                      kEditorWidth, kEditorHeight, topLevel, nullptr, GetModuleHandleA(nullptr),
-                                      nullptr);
+      containers[s] = win32Host::create(kHostClass, "", topLevel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4 * s,
+                                        4 * s, kEditorWidth, kEditorHeight);
       if (!containers[s]) {
         why = "no container window";
         return false;

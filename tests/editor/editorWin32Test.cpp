@@ -13,6 +13,7 @@
 #include "tests/editor/mouseChords.h"
 #include "tests/editor/panelPlaces.h"
 #include "tests/editor/realWindowDrag.h"
+#include "tests/support/win32HostWindow.h"
 #include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
@@ -28,16 +29,6 @@ constexpr int kDelayLeft = kDelay.area.left, kDelayTop = kDelay.area.top;
 constexpr int kSliderWidth = kDelay.area.width(), kSliderHeight = kDelay.area.height();
 constexpr const char* kHostClass = "BrickhutEditorTestHost";
 
-bool underWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-bool displayMissing() {
-  char display[256];
-  return underWine() && GetEnvironmentVariableA("DISPLAY", display, sizeof display) == 0;
-}
-
 // The keys the host's windows heard, as (window, virtual key) of each WM_KEYDOWN.
 std::vector<std::pair<HWND, WPARAM>> hostKeysHeard;
 
@@ -47,27 +38,16 @@ LRESULT CALLBACK hostWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 HWND makeHostWindow(HWND owner, DWORD style) {
-  return CreateWindowExA(0, kHostClass, "Brickhut editor test host", style, 0, 0, kHostWidth, kHostHeight, owner,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
+  return win32Host::create(kHostClass, "Brickhut editor test host", owner, style, 0, 0, kHostWidth, kHostHeight);
 }
 
 class EditorWin32Test : public PluginTest {
  protected:
-  // One top-level window for the whole suite: Wine without a window manager takes two seconds to
-  // destroy a visible one. Each test's parent is a container inside it, as many hosts use.
+  // One top-level window for the whole suite, a container in it for each case (win32HostWindow.h).
   static void SetUpTestSuite() {
-    if (displayMissing()) return;
-    WNDCLASSEXA description{};
-    description.cbSize = sizeof description;
-    description.lpfnWndProc = &hostWindowProcedure;
-    description.hInstance = GetModuleHandleA(nullptr);
-    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    description.lpszClassName = kHostClass;
-    RegisterClassExA(&description);
-    topLevel_ = makeHostWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    if (!topLevel_) return;
-    ShowWindow(topLevel_, SW_SHOWNORMAL);
-    UpdateWindow(topLevel_);
+    if (!win32Host::missingDisplay().empty()) return;
+    win32Host::registerClass(kHostClass, &hostWindowProcedure, BLACK_BRUSH);
+    topLevel_ = win32Host::showTopLevel(kHostClass, "Brickhut editor test host", kHostWidth, kHostHeight);
   }
 
   static void TearDownTestSuite() {
@@ -76,7 +56,8 @@ class EditorWin32Test : public PluginTest {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(displayMissing()) << "Wine needs an X display: run under scripts/with-wine.sh";
+    const std::string missing = win32Host::missingDisplay();
+    ASSERT_TRUE(missing.empty()) << missing;
     PluginTest::SetUp();
     ASSERT_NE(topLevel_, nullptr);
     parent_ = makeHostWindow(topLevel_, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);

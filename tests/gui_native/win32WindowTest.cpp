@@ -12,6 +12,7 @@
 #include "gui/platformWindow.h"
 #include "tests/gui_native/recordingEvents.h"
 #include "tests/gui_native/testPattern.h"
+#include "tests/support/win32HostWindow.h"
 #include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
@@ -25,31 +26,6 @@ constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr const char* kHostClass = "BrickhutTestHost";
 
 void* handleOf(HWND window) { return window; }
-
-bool underWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-// Wine draws Win32 windows on an X server; without one, windows may still appear to work while
-// nothing is ever drawn, so say plainly what is missing instead of failing somewhere later.
-std::string missingDisplay() {
-  if (!underWine()) return "";
-  char display[256];
-  if (GetEnvironmentVariableA("DISPLAY", display, sizeof display) > 0) return "";
-  return "These tests run under Wine, which needs an X display: set DISPLAY to a running X server "
-         "(for example: Xvfb :95 -nolisten tcp & export DISPLAY=:95).";
-}
-
-void registerHostClass() {
-  WNDCLASSEXA description{};
-  description.cbSize = sizeof description;
-  description.lpfnWndProc = &DefWindowProcA;
-  description.hInstance = GetModuleHandleA(nullptr);
-  description.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  description.lpszClassName = kHostClass;
-  RegisterClassExA(&description);  // fails harmlessly from the second test on
-}
 
 constexpr BYTE kNoKey = 0;
 
@@ -76,21 +52,16 @@ int childWindowCount(HWND parent) {
 }
 
 HWND makeHostWindow(HWND owner, DWORD style) {
-  return CreateWindowExA(0, kHostClass, "Brickhut test host", style, 0, 0, kHostWidth, kHostHeight,
-                         owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return win32Host::create(kHostClass, "Brickhut test host", owner, style, 0, 0, kHostWidth, kHostHeight);
 }
 
 class Win32WindowTest : public ::testing::Test {
  protected:
-  // One top-level window for the whole suite: Wine without a window manager takes two seconds to
-  // destroy a visible one. Each test's host window is a container inside it, as many hosts use.
+  // One top-level window for the whole suite, a container in it for each case (win32HostWindow.h).
   static void SetUpTestSuite() {
-    if (!missingDisplay().empty()) return;
-    registerHostClass();
-    topLevel_ = makeHostWindow(nullptr, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    if (!topLevel_) return;
-    ShowWindow(topLevel_, SW_SHOWNORMAL);
-    UpdateWindow(topLevel_);
+    if (!win32Host::missingDisplay().empty()) return;
+    win32Host::registerClass(kHostClass, &DefWindowProcA, WHITE_BRUSH);
+    topLevel_ = win32Host::showTopLevel(kHostClass, "Brickhut test host", kHostWidth, kHostHeight);
   }
 
   static void TearDownTestSuite() {
@@ -99,7 +70,7 @@ class Win32WindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    const std::string missing = missingDisplay();
+    const std::string missing = win32Host::missingDisplay();
     ASSERT_TRUE(missing.empty()) << missing;
     ASSERT_NE(topLevel_, nullptr) << "no top-level window: is a window system there (Wine needs DISPLAY)?";
     parent_ = makeHostWindow(topLevel_, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
