@@ -67,7 +67,6 @@ class lv2Ui : public lv2EditSink {
   static VstIntPtr VSTCALLBACK mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
                                               VstIntPtr value, void* ptr, float opt);
   void touch(int param, bool grabbed);
-  static bool validParam(int param) { return param >= 0 && param < lv2Ports::kControlCount; }
 
   LV2UI_Write_Function write;
   LV2UI_Controller controller;
@@ -142,13 +141,13 @@ VstIntPtr VSTCALLBACK lv2Ui::mirrorCallback(AEffect* record, VstInt32 opcode, Vs
 }
 
 void lv2Ui::automate(int param, float normalised) {
-  if (!validParam(param)) return;
+  if (!param::isIndex(param)) return;
   const float value = lv2Ports::normalisedToPort(param, normalised);
   write(controller, lv2Ports::kFirstControl + param, sizeof value, 0, &value);
 }
 
 void lv2Ui::touch(int param, bool grabbed) {
-  if (!validParam(param) || !touchFeature || !touchFeature->touch) return;
+  if (!param::isIndex(param) || !touchFeature || !touchFeature->touch) return;
   touchFeature->touch(touchFeature->handle, lv2Ports::kFirstControl + param, grabbed);
 }
 
