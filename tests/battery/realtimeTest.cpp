@@ -1,17 +1,12 @@
-// No allocation and no lock on the audio path. This test program replaces malloc and its friends,
-// operator new and delete, and the pthread lock functions; the plug-in binary, loaded with dlopen,
-// binds to them like to any other global symbol (the program exports its symbols). Counting is on
-// only on the calling thread and only around processReplacing, processEvents and setParameter.
-// Under AddressSanitizer, which owns the allocator, its allocation hooks do the counting.
-#include <dlfcn.h>
-#include <pthread.h>
+// No allocation and no lock on the audio path: processReplacing, processEvents and setParameter
+// of the built binary, counted on the calling thread while a host drives them
+// (audioPathCounters.h: each platform counts the binary's calls its own way).
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
 
-#include <mutex>
-
+#include "tests/battery/audioPathCounters.h"
 #include "tests/battery/batteryFixture.h"
-#include "tests/support/realtimeWatch.h"
-
-// ---- the cases --------------------------------------------------------------------------------
 
 using namespace battery;
 
@@ -38,7 +33,13 @@ struct PreparedEvents {
 };
 }  // namespace
 
-using Realtime = BatteryTest;
+class Realtime : public BatteryTest {
+ protected:
+  void SetUp() override {
+    BatteryTest::SetUp();
+    ASSERT_TRUE(audioPath::watchBinary(*library));
+  }
+};
 
 #if defined(__SANITIZE_THREAD__)
 TEST_F(Realtime, DISABLED_NotUnderThreadSanitizer) {}
@@ -46,13 +47,8 @@ TEST_F(Realtime, DISABLED_NotUnderThreadSanitizer) {}
 TEST_F(Realtime, TheCountersSeeThePluginsCalls) {
   // The plug-in allocates when it is built: the counters see the binary's own calls.
   std::unique_ptr<Plugin> p;
-  const Counts built = watch([&] { p = fresh(); });
-  EXPECT_GT(built.allocations + built.news, 0) << "the interposer does not see the plug-in";
-  // Our lock is the one every module binds to.
-  EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"), reinterpret_cast<void*>(&pthread_mutex_lock));
-  std::mutex m;
-  const Counts locked = watch([&] { std::lock_guard<std::mutex> hold(m); });
-  EXPECT_EQ(locked.locks, 1);
+  const audioPath::Counts built = audioPath::watch([&] { p = fresh(); });
+  EXPECT_GT(built.allocations + built.news, 0) << "the counters do not see the plug-in";
 }
 
 TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
@@ -69,7 +65,7 @@ TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
   std::vector<PreparedEvents> events;
   for (int n = 0; n < 64; ++n) events.emplace_back(rng, static_cast<int>(rng.below(64)));
   const float values[] = {0.0f, 1.0f, 0.5f, 0.25f, -1.0f, 2.0f, 1e30f, NAN, INFINITY, -INFINITY};
-  Counts total{0, 0, 0, 0};
+  audioPath::Counts total;
   const long rounds = scaled(20000, 1000);
   for (long n = 0; n < rounds; ++n) {
     fillNoise(b, rng);
@@ -82,7 +78,7 @@ TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
       startAt(*plugin, rng.coin() ? 44100.0f : 96000.0f, kBlock);
       plugin->setProgram(static_cast<VstInt32>(rng.below(kProgramCount)));
     }
-    const Counts c = watch([&] {
+    const audioPath::Counts c = audioPath::watch([&] {
       e->dispatcher(e, effProcessEvents, 0, 0, list, 0.0f);
       e->setParameter(e, param, v);
       e->processReplacing(e, b.inputs, b.outputs, frames);
@@ -91,7 +87,7 @@ TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
     total.frees += c.frees;
     total.news += c.news;
     total.locks += c.locks;
-    if (c.allocations + c.frees + c.news + c.locks > 0) {
+    if (c.total() > 0) {
       ADD_FAILURE() << "round " << n << ": param " << param << " = " << v << ", " << frames
                     << " frames: " << c.allocations << " allocations, " << c.frees << " frees, "
                     << c.news << " operator new, " << c.locks << " locks";

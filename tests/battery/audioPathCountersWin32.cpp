@@ -1,25 +1,28 @@
-// No allocation and no lock on the audio path, for the Windows DLLs. A DLL binds its C runtime
-// and system calls through its import table, so this test rewrites the loaded plug-in's import
-// slots for the allocation functions (C runtime and process heap) and the lock and wait
-// functions of kernel32 with counting ones. Counting is on only around processReplacing,
-// processEvents and setParameter, on the calling thread. (Locks that the statically linked thread
-// library takes without ever waiting make no import call and cannot be seen this way.)
+// The loaded DLL's import slots: a DLL binds its C runtime and system calls through its import
+// table, so the counting rewrites the plug-in's slots for the allocation functions (C runtime and
+// process heap) and the lock and wait functions of kernel32 with counting ones. (Locks that the
+// statically linked thread library takes without ever waiting make no import call and cannot be
+// seen this way.)
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/battery/audioPathCounters.h"
 
-using namespace battery;
 
 namespace {
 thread_local bool watching = false;
 std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
 std::atomic<long> locks{0};
 
 void countAllocation() {
   if (watching) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+void countFree() {
+  if (watching) frees.fetch_add(1, std::memory_order_relaxed);
 }
 void countLock() {
   if (watching) locks.fetch_add(1, std::memory_order_relaxed);
@@ -43,13 +46,13 @@ DWORD(WINAPI* realWaitForSingleObjectEx)(HANDLE, DWORD, BOOL);
 void* __cdecl countingMalloc(size_t n) { countAllocation(); return realMalloc(n); }
 void* __cdecl countingCalloc(size_t n, size_t s) { countAllocation(); return realCalloc(n, s); }
 void* __cdecl countingRealloc(void* p, size_t n) { countAllocation(); return realRealloc(p, n); }
-void __cdecl countingFree(void* p) { if (p) countAllocation(); realFree(p); }
+void __cdecl countingFree(void* p) { if (p) countFree(); realFree(p); }
 LPVOID WINAPI countingHeapAlloc(HANDLE h, DWORD f, SIZE_T n) { countAllocation(); return realHeapAlloc(h, f, n); }
 LPVOID WINAPI countingHeapReAlloc(HANDLE h, DWORD f, LPVOID p, SIZE_T n) {
   countAllocation();
   return realHeapReAlloc(h, f, p, n);
 }
-BOOL WINAPI countingHeapFree(HANDLE h, DWORD f, LPVOID p) { countAllocation(); return realHeapFree(h, f, p); }
+BOOL WINAPI countingHeapFree(HANDLE h, DWORD f, LPVOID p) { countFree(); return realHeapFree(h, f, p); }
 void WINAPI countingEnterCriticalSection(LPCRITICAL_SECTION c) { countLock(); realEnterCriticalSection(c); }
 BOOL WINAPI countingTryEnterCriticalSection(LPCRITICAL_SECTION c) {
   countLock();
@@ -128,80 +131,29 @@ HMODULE moduleOf(const void* address) {
   return module;
 }
 
-struct Counts {
-  long allocations, locks;
-};
-template <class F>
-Counts watch(F&& f) {
-  const long a = allocations.load(), l = locks.load();
+}  // namespace
+
+namespace audioPath {
+
+::testing::AssertionResult watchBinary(const PluginLibrary& library) {
+  HMODULE module = moduleOf(reinterpret_cast<const void*>(library.entry()));
+  if (!module) return ::testing::AssertionFailure() << "no module holds the entry point";
+  static int patched = patchImports(module);  // once: the library stays loaded between cases
+  std::printf("[ realtime ] %d import slots of the plug-in count their calls\n", patched);
+  if (patched == 0) return ::testing::AssertionFailure() << "the plug-in imports none of the counted functions";
+  return ::testing::AssertionSuccess();
+}
+
+Counts watch(const std::function<void()>& f) {
+  const long a = allocations.load(), r = frees.load(), l = locks.load();
   watching = true;
   f();
   watching = false;
-  return {allocations.load() - a, locks.load() - l};
+  Counts counted;
+  counted.allocations = allocations.load() - a;
+  counted.frees = frees.load() - r;
+  counted.locks = locks.load() - l;
+  return counted;
 }
 
-constexpr VstInt32 kBlock = 256;
-}  // namespace
-
-class Realtime : public BatteryTest {
- protected:
-  void SetUp() override {
-    BatteryTest::SetUp();
-    HMODULE module = moduleOf(reinterpret_cast<const void*>(library->entry()));
-    ASSERT_NE(module, nullptr);
-    static int patched = patchImports(module);  // once: the library stays loaded between cases
-    std::printf("[ realtime ] %d import slots of the plug-in count their calls\n", patched);
-    ASSERT_GT(patched, 0);
-  }
-};
-
-TEST_F(Realtime, TheCountersSeeThePluginsCalls) {
-  std::unique_ptr<Plugin> p;
-  const Counts built = watch([&] { p = fresh(); });
-  EXPECT_GT(built.allocations, 0) << "the import slots do not see the plug-in";
-}
-
-TEST_F(Realtime, AudioPathNeitherAllocatesNorLocks) {
-  Rng rng = caseRng();
-  AEffect* e = plugin->effect();
-  std::vector<std::uint8_t> record = plugin->getChunk(true);
-  for (int i = 0; i < kParamCount; ++i)
-    record[kRecordControllersOffset + i] = static_cast<std::uint8_t>(rng.between(0, 127));
-  ASSERT_TRUE(plugin->setChunk(record, true));
-  startAt(*plugin, 48000.0f, kBlock);
-  StereoBuffers b(kBlock);
-  std::vector<VstMidiEvent> events(32);
-  std::vector<std::uint8_t> storage(offsetof(VstEvents, events) + sizeof(VstEvent*) * 34);
-  auto* list = reinterpret_cast<VstEvents*>(storage.data());
-  auto** pointers = reinterpret_cast<VstEvent**>(storage.data() + offsetof(VstEvents, events));
-  const float values[] = {0.0f, 1.0f, 0.5f, -1.0f, 2.0f, 1e30f, NAN, INFINITY};
-  const long rounds = scaled(20000, 1000);
-  for (long n = 0; n < rounds; ++n) {
-    list->numEvents = static_cast<VstInt32>(rng.below(32));
-    for (int i = 0; i < list->numEvents; ++i) {
-      events[i] = Plugin::midiEvent(static_cast<unsigned char>(0xB0 | rng.below(16)),
-                                    static_cast<unsigned char>(rng.between(0, 127)),
-                                    static_cast<unsigned char>(rng.between(0, 127)));
-      pointers[i] = reinterpret_cast<VstEvent*>(&events[i]);
-    }
-    fillNoise(b, rng);
-    const VstInt32 param = static_cast<VstInt32>(rng.below(kParamCount));
-    const float v = rng.coin() ? rng.unit() : values[rng.below(8)];
-    const VstInt32 frames = rng.between(0, kBlock);
-    if (n % 500 == 0) {
-      startAt(*plugin, rng.coin() ? 44100.0f : 96000.0f, kBlock);
-      plugin->setProgram(static_cast<VstInt32>(rng.below(kProgramCount)));
-    }
-    const Counts c = watch([&] {
-      e->dispatcher(e, effProcessEvents, 0, 0, list, 0.0f);
-      e->setParameter(e, param, v);
-      e->processReplacing(e, b.inputs, b.outputs, frames);
-    });
-    if (c.allocations + c.locks > 0) {
-      ADD_FAILURE() << "round " << n << ": param " << param << " = " << v << ", " << frames
-                    << " frames: " << c.allocations << " allocation calls, " << c.locks << " lock calls";
-      break;
-    }
-    if ((n & 1023) == 0) progress();
-  }
-}
+}  // namespace audioPath
