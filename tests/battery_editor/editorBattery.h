@@ -11,9 +11,16 @@
 
 #include "tests/support/battery.h"
 #include "tests/support/pluginFixture.h"
-#include "tests/battery_editor/editorWindows.h"
+#include "tests/support/editorWindows.h"
 
 namespace editorBattery {
+
+using hostWindows::area;
+using hostWindows::EditorWindows;
+using hostWindows::editorWindows;
+using hostWindows::kEditorHeight;
+using hostWindows::kEditorWidth;
+using hostWindows::kSlots;
 
 constexpr int kParamCount = 6;
 constexpr int kProgramCount = 5;

@@ -1,8 +1,8 @@
 // The offscreen surface: effEditOpen with a null parent, input and pixels through the probe.
 #include "editor/offscreenProbe.h"
-#include "tests/battery_editor/editorWindows.h"
+#include "tests/support/editorWindows.h"
 
-namespace editorBattery {
+namespace hostWindows {
 namespace {
 
 const BhOffscreenProbe* probeOf(Plugin& plugin) {
@@ -43,20 +43,21 @@ class OffscreenWindows final : public EditorWindows {
     return true;
   }
 
-  void press(int, Plugin& plugin, int x, int y, std::int32_t modifiers) override {
-    if (const BhOffscreenProbe* probe = probeOf(plugin))
-      probe->mouseDown(probe->context, x, y, kLeftButtonFlag | modifiers);
+  void press(int, Plugin& plugin, int x, int y, std::int32_t modifiers, std::int32_t button) override {
+    held |= button;
+    if (const BhOffscreenProbe* probe = probeOf(plugin)) probe->mouseDown(probe->context, x, y, button | modifiers);
   }
   void move(int, Plugin& plugin, int x, int y) override {
-    if (const BhOffscreenProbe* probe = probeOf(plugin)) probe->mouseMoved(probe->context, x, y, kLeftButtonFlag);
+    if (const BhOffscreenProbe* probe = probeOf(plugin)) probe->mouseMoved(probe->context, x, y, held);
   }
-  void release(int, Plugin& plugin, int x, int y) override {
-    if (const BhOffscreenProbe* probe = probeOf(plugin)) probe->mouseUp(probe->context, x, y, 0);
+  void release(int, Plugin& plugin, int x, int y, std::int32_t button) override {
+    held &= ~button;
+    if (const BhOffscreenProbe* probe = probeOf(plugin)) probe->mouseUp(probe->context, x, y, button);
   }
   bool inputIsQueued() const override { return false; }
 
  private:
-  static constexpr std::int32_t kLeftButtonFlag = 1 << 1;
+  std::int32_t held = 0;  // the buttons pressed and not yet released
 };
 
 }  // namespace
@@ -66,4 +67,4 @@ EditorWindows& editorWindows() {
   return windows;
 }
 
-}  // namespace editorBattery
+}  // namespace hostWindows

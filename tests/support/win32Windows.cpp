@@ -2,21 +2,20 @@
 // child per slot, all kept for the whole program (Wine without a window manager takes about two
 // seconds to destroy a visible top-level window); mouse messages posted to the editor's window and
 // delivered by the host's message loop; pixels read back through WM_PRINTCLIENT, which answers with
-// what the window shows whether or not another slot's editor covers it on the screen.
-#include "tests/battery_editor/editorWindows.h"
+// what the window shows whether or not another slot's editor covers it on the screen, or copied off
+// the screen for readScreen.
+#include "tests/support/editorWindows.h"
 #include "tests/support/win32HostWindow.h"
 #include "tests/support/win32ReadBack.h"
 
 #include <windows.h>
 
-namespace editorBattery {
+namespace hostWindows {
 namespace {
 
 constexpr const char* kHostClass = "BrickhutEditorBatteryHost";
 constexpr int kHostWidth = 560;
 constexpr int kHostHeight = 480;
-constexpr std::int32_t kShiftFlag = 1 << 4;
-constexpr std::int32_t kControlFlag = 1 << 5;
 
 class Win32Windows final : public EditorWindows {
  public:
@@ -43,7 +42,10 @@ class Win32Windows final : public EditorWindows {
     return true;
   }
 
-  void* parentFor(int slot) override { return containers[slot]; }
+  void* parentFor(int slot) override {
+    SetWindowPos(containers[slot], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return containers[slot];
+  }
 
   ::testing::AssertionResult isOpenIn(int slot, Plugin&) override {
     if (!GetWindow(containers[slot], GW_CHILD)) return ::testing::AssertionFailure() << "open, but no child window";
@@ -72,18 +74,33 @@ class Win32Windows final : public EditorWindows {
                             out);
   }
 
-  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers) override {
-    keys = 0;
-    if (modifiers & kControlFlag) keys |= MK_CONTROL;
-    if (modifiers & kShiftFlag) keys |= MK_SHIFT;
-    post(slot, WM_LBUTTONDOWN, MK_LBUTTON | keys, x, y);
+  bool readScreen(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+    HWND editor = GetWindow(containers[slot], GW_CHILD);
+    return editor &&
+           readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::fromScreen, out);
   }
-  void move(int slot, Plugin&, int x, int y) override { post(slot, WM_MOUSEMOVE, MK_LBUTTON | keys, x, y); }
-  void release(int slot, Plugin&, int x, int y) override {
-    post(slot, WM_LBUTTONUP, keys, x, y);
-    keys = 0;
+
+  // As the system posts them: each button's own down and up message, wParam holding every button
+  // down after the change and the modifiers pressed with the first button.
+  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers, std::int32_t button) override {
+    if (!buttons) {
+      keys = 0;
+      if (modifiers & kControl) keys |= MK_CONTROL;
+      if (modifiers & kShift) keys |= MK_SHIFT;
+    }
+    buttons |= button;
+    post(slot, button == kMButton ? WM_MBUTTONDOWN : button == kRButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
+         wParamOf(buttons), x, y);
+  }
+  void move(int slot, Plugin&, int x, int y) override { post(slot, WM_MOUSEMOVE, wParamOf(buttons), x, y); }
+  void release(int slot, Plugin&, int x, int y, std::int32_t button) override {
+    buttons &= ~button;
+    post(slot, button == kMButton ? WM_MBUTTONUP : button == kRButton ? WM_RBUTTONUP : WM_LBUTTONUP,
+         wParamOf(buttons), x, y);
+    if (!buttons) keys = 0;
   }
   bool inputIsQueued() const override { return true; }
+  int inputDelayMs() const override { return 2; }
   long resourceCount() override {
     pump();
     return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS) +
@@ -95,9 +112,15 @@ class Win32Windows final : public EditorWindows {
     if (HWND editor = GetWindow(containers[slot], GW_CHILD)) PostMessageA(editor, message, wParam, MAKELPARAM(x, y));
   }
 
+  WPARAM wParamOf(std::int32_t held) const {
+    return keys | ((held & kLButton) ? MK_LBUTTON : 0) | ((held & kMButton) ? MK_MBUTTON : 0) |
+           ((held & kRButton) ? MK_RBUTTON : 0);
+  }
+
   HWND topLevel = nullptr;
   HWND containers[kSlots] = {};
-  WPARAM keys = 0;
+  std::int32_t buttons = 0;  // pressed and not yet released
+  WPARAM keys = 0;           // MK_ modifier bits of the gesture
 };
 
 }  // namespace
@@ -107,4 +130,4 @@ EditorWindows& editorWindows() {
   return windows;
 }
 
-}  // namespace editorBattery
+}  // namespace hostWindows

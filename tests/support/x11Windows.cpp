@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/battery_editor/editorWindows.h"
+#include "tests/support/editorWindows.h"
 #include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
@@ -12,14 +12,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace editorBattery {
+namespace hostWindows {
 namespace {
 
 constexpr int kParentWidth = 520;
 constexpr int kParentHeight = 420;
 constexpr int kMapWaitMs = 5000;
-constexpr std::int32_t kShiftFlag = 1 << 4;
-constexpr std::int32_t kControlFlag = 1 << 5;
 
 class X11Windows final : public EditorWindows {
  public:
@@ -73,6 +71,8 @@ class X11Windows final : public EditorWindows {
   }
 
   void* parentFor(int slot) override {
+    topSlot = -1;
+    raise(slot);
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parents[slot]));
   }
 
@@ -110,28 +110,37 @@ class X11Windows final : public EditorWindows {
     return true;
   }
 
-  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers) override {
+  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers, std::int32_t button) override {
     raise(slot);
-    heldModifiers = modifiers;
-    if (modifiers & kControlFlag) key(XK_Control_L, true);
-    if (modifiers & kShiftFlag) key(XK_Shift_L, true);
+    if (!heldButtons) {
+      heldModifiers = modifiers;
+      if (modifiers & kControl) key(XK_Control_L, true);
+      if (modifiers & kShift) key(XK_Shift_L, true);
+    }
+    heldButtons |= button;
     pointerTo(slot, x, y);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, buttonNumber(button), True, CurrentTime);
     XSync(display, False);
   }
 
   void move(int slot, Plugin&, int x, int y) override { pointerTo(slot, x, y); }
 
-  void release(int slot, Plugin&, int x, int y) override {
+  // The modifiers pressed with the first button go up with the last one.
+  void release(int slot, Plugin&, int x, int y, std::int32_t button) override {
     pointerTo(slot, x, y);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    if (heldModifiers & kShiftFlag) key(XK_Shift_L, false);
-    if (heldModifiers & kControlFlag) key(XK_Control_L, false);
-    heldModifiers = 0;
+    XTestFakeButtonEvent(display, buttonNumber(button), False, CurrentTime);
+    heldButtons &= ~button;
+    if (!heldButtons) {
+      if (heldModifiers & kShift) key(XK_Shift_L, false);
+      if (heldModifiers & kControl) key(XK_Control_L, false);
+      heldModifiers = 0;
+    }
     XSync(display, False);
   }
 
   bool inputIsQueued() const override { return true; }
+  // XTest's events reach the editor through the server and the editor's own connection.
+  int inputDelayMs() const override { return 15; }
   long resourceCount() override { return openFileCount(); }
 
  private:
@@ -177,12 +186,17 @@ class X11Windows final : public EditorWindows {
     XSync(display, False);
   }
 
+  static unsigned int buttonNumber(std::int32_t button) {
+    return button == kMButton ? Button2 : button == kRButton ? Button3 : Button1;
+  }
+
   void key(KeySym keysym, bool down) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
   }
 
   Display* display = nullptr;
   Window parents[kSlots] = {};
+  std::int32_t heldButtons = 0;
   std::int32_t heldModifiers = 0;
   int topSlot = kSlots - 1;  // mapped last, so on top
 };
@@ -194,4 +208,4 @@ EditorWindows& editorWindows() {
   return windows;
 }
 
-}  // namespace editorBattery
+}  // namespace hostWindows

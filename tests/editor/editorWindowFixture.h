@@ -1,0 +1,86 @@
+// The built plug-in's editor in the program's real window system (support/editorWindows.h): one
+// editor at a time in the first of the host's parent windows, the host's event loop and idle
+// pumped as a DAW would, the pixels read back from the window.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tests/editor/panelPlaces.h"
+#include "tests/support/editorWindows.h"
+#include "tests/support/filmStrips.h"
+#include "tests/support/pluginFixture.h"
+
+constexpr int kSlot = 0;  // one editor at a time, in the first of the host's parent windows
+constexpr int kWaitMs = 5000;
+constexpr int kDelayTag = kDelay.tag;
+
+inline hostWindows::area areaOf(const rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+class EditorWindowTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hostWindows::windowsReady());
+    PluginTest::SetUp();
+  }
+
+  void TearDown() override {
+    if (open) plugin->dispatch(effEditClose);
+    open = false;
+    windows().pump();
+    PluginTest::TearDown();
+  }
+
+  static hostWindows::EditorWindows& windows() { return hostWindows::editorWindows(); }
+
+  void openEditor() {
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, windows().parentFor(kSlot)), 1);
+    open = true;
+    ASSERT_TRUE(windows().isOpenIn(kSlot, *plugin));
+  }
+
+  void closeEditor() {
+    plugin->dispatch(effEditClose);
+    open = false;
+  }
+
+  // The host's event loop and idle until the condition holds.
+  bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      windows().pump();
+      if (open) plugin->dispatch(effEditIdle);
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // The control's film-strip frame as the window shows it (the first of equal ones), or -1;
+  // onScreen reads what the screen has without asking the editor to paint.
+  int frameShown(const controlPlace& c, bool onScreen = false) {
+    std::vector<std::uint32_t> pixels;
+    const bool read = onScreen ? windows().readScreen(kSlot, *plugin, areaOf(c.area), pixels)
+                               : windows().readPixels(kSlot, *plugin, areaOf(c.area), pixels);
+    const int w = c.area.width(), h = c.area.height();
+    const filmStrip& strip = stripOf(c.bitmap);
+    if (!read || strip.width != w || static_cast<int>(pixels.size()) != w * h) return -1;
+    for (int f = 0; f < strip.height / c.frameHeight; ++f) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = (pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu) ==
+                 (strip.at(x, f * c.frameHeight + y) & 0xFFFFFFu);
+      if (same) return f;
+    }
+    return -1;
+  }
+  int delayFrameShown() { return frameShown(kDelay); }
+
+  int callCount(VstInt32 opcode) { return static_cast<int>(host.callsOf(opcode).size()); }
+
+  bool open = false;
+};
