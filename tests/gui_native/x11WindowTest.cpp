@@ -1,20 +1,14 @@
-// The X11 child window in a real X server: a host window of the test's own, the pointer and the
-// keyboard driven through the XTest extension, the pixels read back with XGetImage.
-#include <gtest/gtest.h>
-
-#include <chrono>
+// The X11 child window in a real X server: what only X11 has (the server's own double clicks,
+// wheel buttons, key routing and exposure, a missing display), in a host window of the test's own,
+// the pointer and the keyboard driven through the XTest extension. The cases every window system
+// shares are in nativeWindowTest.cpp.
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "gui/platformWindow.h"
-#include "tests/gui_native/recordingEvents.h"
-#include "tests/gui_native/testPattern.h"
-#include "tests/support/xvfbServer.h"
+#include "tests/gui_native/nativeWindowFixture.h"
 
 // Last: Xlib's macros (None, Bool, Expose...) would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -26,77 +20,24 @@
 
 namespace {
 
-constexpr int kParentX = 40;
-constexpr int kParentY = 30;
-constexpr int kParentWidth = 620;
-constexpr int kParentHeight = 460;
-constexpr int kWaitMs = 5000;
-constexpr std::uint32_t kRed = 0xFFFF0000;
-
-void* handleOf(Window window) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)); }
-
-class X11WindowTest : public ::testing::Test {
+class X11WindowTest : public NativeWindowTest {
  protected:
+  // A connection of the test's own, as the host has, for what it asks the server directly.
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(sharedXvfbServer().ensureDisplay(error)) << error;
+    NativeWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     host_ = XOpenDisplay(nullptr);
     ASSERT_NE(host_, nullptr);
     int eventBase, errorBase, major, minor;
     ASSERT_TRUE(XTestQueryExtension(host_, &eventBase, &errorBase, &major, &minor))
         << "the X server has no XTest extension";
-    parent_ = makeParent();
-    ASSERT_NE(parent_, 0u);
-    window_ = createNativeWindow(handleOf(parent_), kEditorWidth, kEditorHeight, events_);
-    ASSERT_NE(window_, nullptr);
+    parent_ = static_cast<Window>(reinterpret_cast<std::uintptr_t>(NativeWindowTest::parent_));
     child_ = static_cast<Window>(reinterpret_cast<std::uintptr_t>(window_->nativeHandle()));
-    ASSERT_NE(child_, 0u);
-    ASSERT_TRUE(waitUntil([&] { return isViewable(child_); })) << "our window never became viewable";
   }
 
   void TearDown() override {
-    window_.reset();
-    if (!host_) return;
-    if (parent_) XDestroyWindow(host_, parent_);
-    XCloseDisplay(host_);
-  }
-
-  // A top-level window placed where we say: override-redirect keeps any window manager out.
-  Window makeParent() {
-    const int screen = DefaultScreen(host_);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = WhitePixel(host_, screen);
-    attributes.event_mask = StructureNotifyMask;
-    const Window window = XCreateWindow(
-        host_, RootWindow(host_, screen), kParentX, kParentY, kParentWidth, kParentHeight, 0,
-        CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-    XMapRaised(host_, window);
-    XSync(host_, False);
-    if (!waitUntil([&] { return isViewable(window); })) return 0;
-    return window;
-  }
-
-  bool isViewable(Window window) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(host_, window, &attributes) && attributes.map_state == IsViewable;
-  }
-
-  // Pumps our window (as the editor's idle does) until the condition holds or time runs out.
-  bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      XSync(host_, False);
-      if (window_) window_->pumpEvents();
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-
-  void settle(int ms) {
-    waitUntil([] { return false; }, ms);
+    NativeWindowTest::TearDown();
+    if (host_) XCloseDisplay(host_);
   }
 
   void movePointer(int x, int y) { xtestMovePointer(host_, child_, x, y); }
@@ -111,46 +52,9 @@ class X11WindowTest : public ::testing::Test {
     XSync(host_, False);
   }
 
-  bool waitForCount(EventKind kind, int count) {
-    return waitUntil([&] { return events_.count(kind) >= count; });
-  }
-
-  // The pixels of our window as the server shows them, 0xRRGGBB.
-  std::vector<std::uint32_t> readBack() {
-    std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(host_, child_, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
-    if (!image) return pixels;
-    pixels.reserve(static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
-    for (int y = 0; y < kEditorHeight; ++y) {
-      for (int x = 0; x < kEditorWidth; ++x) {
-        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask);
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Counts the pixels that differ from what expected(x, y) says; the first one goes to where.
-  int mismatches(const std::function<std::uint32_t(int, int)>& expected, std::string& where) {
-    const std::vector<std::uint32_t> shown = readBack();
-    if (shown.empty()) {
-      where = "XGetImage failed";
-      return kEditorWidth * kEditorHeight;
-    }
-    return countMismatches(shown, expected, where);
-  }
-
-  void expectShown(const std::function<std::uint32_t(int, int)>& expected) {
-    std::string where;
-    waitUntil([&] { return mismatches(expected, where) == 0; });
-    EXPECT_EQ(mismatches(expected, where), 0) << "first wrong pixel " << where;
-  }
-
   Display* host_ = nullptr;
   Window parent_ = 0;
   Window child_ = 0;
-  RecordingEvents events_;
-  std::unique_ptr<PlatformWindow> window_;
 };
 
 TEST_F(X11WindowTest, WindowIsAnEditorSizedChildOfTheHostWindow) {
@@ -166,79 +70,6 @@ TEST_F(X11WindowTest, WindowIsAnEditorSizedChildOfTheHostWindow) {
   EXPECT_EQ(attributes.y, 0);
   EXPECT_EQ(attributes.width, kEditorWidth);
   EXPECT_EQ(attributes.height, kEditorHeight);
-}
-
-TEST_F(X11WindowTest, PresentedRectanglesReachTheScreen) {
-  const std::vector<std::uint32_t> pattern = makePattern(kEditorWidth, kEditorHeight);
-  const PixelRect whole{0, 0, kEditorWidth, kEditorHeight};
-  window_->present(pattern.data(), kEditorWidth, &whole, 1);
-  expectShown(patternPixel);
-
-  // Only the named rectangles change; ones hanging over the edges are clipped to the window.
-  const std::vector<std::uint32_t> red(pattern.size(), kRed);
-  const PixelRect updates[] = {{100, 50, 140, 90},
-                               {-10, -10, 5, 5},
-                               {495, 398, 600, 600},
-                               {300, 300, 300, 310}};
-  window_->present(red.data(), kEditorWidth, updates, 4);
-  expectShown([](int x, int y) {
-    const bool inside = (x >= 100 && x < 140 && y >= 50 && y < 90) || (x < 5 && y < 5) ||
-                        (x >= 495 && y >= 398);
-    return inside ? kRed : patternPixel(x, y);
-  });
-}
-
-TEST_F(X11WindowTest, PresentReadsRowsAtTheGivenStride) {
-  constexpr int kStride = kEditorWidth + 13;
-  std::vector<std::uint32_t> wide(static_cast<std::size_t>(kStride) * kEditorHeight, kRed);
-  for (int y = 0; y < kEditorHeight; ++y) {
-    for (int x = 0; x < kEditorWidth; ++x) wide[static_cast<std::size_t>(y) * kStride + x] = patternPixel(x, y);
-  }
-  const PixelRect whole{0, 0, kEditorWidth, kEditorHeight};
-  window_->present(wide.data(), kStride, &whole, 1);
-  expectShown(patternPixel);
-}
-
-TEST_F(X11WindowTest, ClicksArriveWithTheirButtonModifierAndPosition) {
-  struct Case {
-    const char* name;
-    unsigned int button;
-    KeySym modifier;
-    int x, y;
-    std::int32_t flags;
-  };
-  const Case cases[] = {
-      {"left", Button1, NoSymbol, 20, 30, kLButton},
-      {"shift left", Button1, XK_Shift_L, 120, 60, kLButton | kShift},
-      {"control left", Button1, XK_Control_L, 220, 90, kLButton | kControl},
-      {"alt left", Button1, XK_Alt_L, 320, 120, kLButton | kAlt},
-      {"middle", Button2, NoSymbol, 420, 150, kMButton},
-      {"right", Button3, NoSymbol, 480, 380, kRButton},
-      {"top left pixel", Button1, NoSymbol, 0, 0, kLButton},
-      {"bottom right pixel", Button1, NoSymbol, kEditorWidth - 1, kEditorHeight - 1, kLButton},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    events_.clear();
-    key(c.modifier, true);
-    movePointer(c.x, c.y);
-    button(c.button, true);
-    const bool pressed = waitForCount(EventKind::MouseDown, 1);
-    button(c.button, false);
-    const bool released = waitForCount(EventKind::MouseUp, 1);
-    key(c.modifier, false);
-    ASSERT_TRUE(pressed);
-    ASSERT_TRUE(released);
-    const RecordedEvent& down = events_.last(EventKind::MouseDown);
-    EXPECT_EQ(down.x, c.x);
-    EXPECT_EQ(down.y, c.y);
-    EXPECT_EQ(down.buttons, c.flags);
-    const RecordedEvent& up = events_.last(EventKind::MouseUp);
-    EXPECT_EQ(up.x, c.x);
-    EXPECT_EQ(up.y, c.y);
-    EXPECT_EQ(up.buttons, c.flags);
-    EXPECT_EQ(events_.count(EventKind::MouseDown), 1);
-  }
 }
 
 // With two buttons down, each press and release names its own button (the X state also holds the
@@ -274,7 +105,7 @@ TEST_F(X11WindowTest, DragReportsMovesWithTheButtonHeldEvenOutsideTheWindow) {
     const RecordedEvent& m = events_.last(EventKind::MouseMoved);
     return events_.count(EventKind::MouseMoved) > 0 && m.x == 150 && m.y == 120;
   });
-  movePointer(kEditorWidth + 50, 120);  // over the host's window, beside ours
+  movePointer(kEditorWidth + 50, 120);  // beside our window, past the host's
   const bool movedOutside = waitUntil([&] {
     return events_.count(EventKind::MouseMoved) > 0 &&
            events_.last(EventKind::MouseMoved).x == kEditorWidth + 50;
@@ -395,6 +226,7 @@ TEST_F(X11WindowTest, KeysGoToTheHostsWindowNotOurs) {
       key(keysym, false);
       std::vector<int> heard;
       waitUntil([&] {
+        XSync(host_, False);
         XEvent event;
         while (XCheckWindowEvent(host_, parent_, KeyPressMask | KeyReleaseMask, &event))
           if (event.xkey.keycode == code) heard.push_back(event.type);
@@ -410,6 +242,7 @@ TEST_F(X11WindowTest, ExposeAsksForEveryLostPixel) {
   events_.clear();
   XUnmapWindow(host_, parent_);
   XMapRaised(host_, parent_);
+  XSync(host_, False);
   long exposedArea = 0;
   const bool covered = waitUntil([&] {
     exposedArea = 0;
@@ -426,80 +259,13 @@ TEST_F(X11WindowTest, ExposeAsksForEveryLostPixel) {
   EXPECT_TRUE(covered) << "exposed " << exposedArea << " pixels";
 }
 
-TEST_F(X11WindowTest, HostDestroyingItsWindowFirstIsSurvived) {
-  XDestroyWindow(host_, parent_);
-  XSync(host_, False);
-  parent_ = 0;
-  EXPECT_TRUE(waitUntil([&] { return window_->nativeHandle() == nullptr; }));
-  const std::vector<std::uint32_t> pattern = makePattern(kEditorWidth, kEditorHeight);
-  const PixelRect whole{0, 0, kEditorWidth, kEditorHeight};
-  window_->present(pattern.data(), kEditorWidth, &whole, 1);
-  window_->pumpEvents();
-  window_.reset();
-}
-
-TEST_F(X11WindowTest, PresentAfterTheWindowVanishedUnnoticedIsSurvived) {
-  // The host destroys its window and we present before any idle had a chance to notice.
-  XDestroyWindow(host_, parent_);
-  XSync(host_, False);
-  parent_ = 0;
-  const std::vector<std::uint32_t> pattern = makePattern(kEditorWidth, kEditorHeight);
-  const PixelRect whole{0, 0, kEditorWidth, kEditorHeight};
-  window_->present(pattern.data(), kEditorWidth, &whole, 1);
-  window_.reset();
-}
-
-TEST_F(X11WindowTest, UnusableParentsAnswerNull) {
-  const Window gone = XCreateSimpleWindow(host_, DefaultRootWindow(host_), 0, 0, 10, 10, 0, 0, 0);
-  XDestroyWindow(host_, gone);
-  XSync(host_, False);
-  struct Case {
-    const char* name;
-    void* parent;
-    int width, height;
-  };
-  const Case cases[] = {
-      {"no parent", nullptr, kEditorWidth, kEditorHeight},
-      {"destroyed parent", handleOf(gone), kEditorWidth, kEditorHeight},
-      {"empty size", handleOf(parent_), 0, kEditorHeight},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingEvents events;
-    EXPECT_EQ(createNativeWindow(c.parent, c.width, c.height, events), nullptr);
-  }
-}
-
 TEST_F(X11WindowTest, NoDisplayAnswersNull) {
   const std::string display = std::getenv("DISPLAY");
   unsetenv("DISPLAY");
   RecordingEvents events;
-  const bool answeredNull = createNativeWindow(handleOf(parent_), kEditorWidth, kEditorHeight, events) == nullptr;
+  const bool answeredNull = createNativeWindow(NativeWindowTest::parent_, kEditorWidth, kEditorHeight, events) == nullptr;
   setenv("DISPLAY", display.c_str(), 1);
   EXPECT_TRUE(answeredNull);
-}
-
-TEST_F(X11WindowTest, HundredOpenCloseCyclesLeaveNothingBehind) {
-  constexpr int kCycles = 100;
-  const int filesBefore = openFileCount();
-  const std::vector<std::uint32_t> pattern = makePattern(kEditorWidth, kEditorHeight);
-  const PixelRect whole{0, 0, kEditorWidth, kEditorHeight};
-  for (int i = 0; i < kCycles; ++i) {
-    RecordingEvents events;
-    std::unique_ptr<PlatformWindow> window =
-        createNativeWindow(handleOf(parent_), kEditorWidth, kEditorHeight, events);
-    ASSERT_NE(window, nullptr) << "cycle " << i;
-    window->present(pattern.data(), kEditorWidth, &whole, 1);
-    window->pumpEvents();
-  }
-  EXPECT_EQ(openFileCount(), filesBefore) << "a display connection was left open";
-  XSync(host_, False);
-  Window root, parent;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  ASSERT_TRUE(XQueryTree(host_, parent_, &root, &parent, &children, &count));
-  if (children) XFree(children);
-  EXPECT_EQ(count, 1u) << "windows were left in the host's window";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // delivered by the host's message loop; pixels read back through WM_PRINTCLIENT, which answers with
 // what the window shows whether or not another slot's editor covers it on the screen, or copied off
 // the screen for readScreen.
-#include "tests/support/editorWindows.h"
+#include "tests/support/nativeWindows.h"
 #include "tests/support/win32HostWindow.h"
 #include "tests/support/win32ReadBack.h"
 
@@ -17,7 +17,7 @@ constexpr const char* kHostClass = "BrickhutEditorBatteryHost";
 constexpr int kHostWidth = 560;
 constexpr int kHostHeight = 480;
 
-class Win32Windows final : public EditorWindows {
+class Win32Windows final : public NativeWindows {
  public:
   const char* name() const override { return "Win32"; }
 
@@ -31,9 +31,7 @@ class Win32Windows final : public EditorWindows {
       return false;
     }
     for (int s = 0; s < kSlots; ++s) {
-      containers[s] = win32Host::create(kHostClass, "", topLevel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4 * s,
-                                        4 * s, kEditorWidth, kEditorHeight);
-      if (!containers[s]) {
+      if (!makeContainer(s)) {
         why = "no container window";
         return false;
       }
@@ -43,20 +41,27 @@ class Win32Windows final : public EditorWindows {
   }
 
   void* parentFor(int slot) override {
+    if (!containers[slot] && !makeContainer(slot)) return nullptr;
     SetWindowPos(containers[slot], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return containers[slot];
   }
 
-  ::testing::AssertionResult isOpenIn(int slot, Plugin&) override {
-    if (!GetWindow(containers[slot], GW_CHILD)) return ::testing::AssertionFailure() << "open, but no child window";
+  ::testing::AssertionResult windowShownIn(int slot) override {
+    HWND window = GetWindow(containers[slot], GW_CHILD);
+    if (!window) return ::testing::AssertionFailure() << "no child window";
+    if (GetWindow(window, GW_HWNDNEXT)) return ::testing::AssertionFailure() << "more than one child window";
     return ::testing::AssertionSuccess();
   }
 
-  ::testing::AssertionResult isClosedIn(int slot, Plugin&) override {
-    pump();
-    if (GetWindow(containers[slot], GW_CHILD))
-      return ::testing::AssertionFailure() << "closed, but the editor's window is still there";
-    return ::testing::AssertionSuccess();
+  int windowCountIn(int slot) override {
+    int count = 0;
+    for (HWND child = GetWindow(containers[slot], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++count;
+    return count;
+  }
+
+  void destroyParent(int slot) override {
+    DestroyWindow(containers[slot]);
+    containers[slot] = nullptr;
   }
 
   void pump() override {
@@ -65,35 +70,42 @@ class Win32Windows final : public EditorWindows {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
+    // Every message of the last gesture has been taken in: Alt goes up.
+    if (!buttons && altHeld) {
+      SetKeyboardState(keyboardBeforeAlt);
+      altHeld = false;
+    }
   }
 
-  bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+  bool pixelsOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
     HWND editor = GetWindow(containers[slot], GW_CHILD);
     if (!editor) return false;
     return readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::printClient,
                             out);
   }
 
-  bool readScreen(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+  bool screenOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
     HWND editor = GetWindow(containers[slot], GW_CHILD);
     return editor &&
            readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::fromScreen, out);
   }
 
   // As the system posts them: each button's own down and up message, wParam holding every button
-  // down after the change and the modifiers pressed with the first button.
-  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers, std::int32_t button) override {
+  // down after the change and the modifiers pressed with the first button. Alt is in no wParam: it
+  // is held in this thread's keyboard state, which GetKeyState reads, until the gesture is taken in.
+  void pressIn(int slot, int x, int y, std::int32_t modifiers, std::int32_t button) override {
     if (!buttons) {
       keys = 0;
       if (modifiers & kControl) keys |= MK_CONTROL;
       if (modifiers & kShift) keys |= MK_SHIFT;
+      if ((modifiers & kAlt) && !altHeld) holdAlt();
     }
     buttons |= button;
     post(slot, button == kMButton ? WM_MBUTTONDOWN : button == kRButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
          wParamOf(buttons), x, y);
   }
-  void move(int slot, Plugin&, int x, int y) override { post(slot, WM_MOUSEMOVE, wParamOf(buttons), x, y); }
-  void release(int slot, Plugin&, int x, int y, std::int32_t button) override {
+  void moveIn(int slot, int x, int y) override { post(slot, WM_MOUSEMOVE, wParamOf(buttons), x, y); }
+  void releaseIn(int slot, int x, int y, std::int32_t button) override {
     buttons &= ~button;
     post(slot, button == kMButton ? WM_MBUTTONUP : button == kRButton ? WM_RBUTTONUP : WM_LBUTTONUP,
          wParamOf(buttons), x, y);
@@ -108,6 +120,21 @@ class Win32Windows final : public EditorWindows {
   }
 
  private:
+  bool makeContainer(int slot) {
+    containers[slot] = win32Host::create(kHostClass, "", topLevel, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 4 * slot,
+                                         4 * slot, kEditorWidth, kEditorHeight);
+    return containers[slot] != nullptr;
+  }
+
+  void holdAlt() {
+    GetKeyboardState(keyboardBeforeAlt);
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_MENU] = 0x80;
+    SetKeyboardState(state);
+    altHeld = true;
+  }
+
   void post(int slot, UINT message, WPARAM wParam, int x, int y) {
     if (HWND editor = GetWindow(containers[slot], GW_CHILD)) PostMessageA(editor, message, wParam, MAKELPARAM(x, y));
   }
@@ -121,13 +148,17 @@ class Win32Windows final : public EditorWindows {
   HWND containers[kSlots] = {};
   std::int32_t buttons = 0;  // pressed and not yet released
   WPARAM keys = 0;           // MK_ modifier bits of the gesture
+  bool altHeld = false;
+  BYTE keyboardBeforeAlt[256] = {};
 };
 
 }  // namespace
 
-EditorWindows& editorWindows() {
+NativeWindows& nativeWindows() {
   static Win32Windows windows;
   return windows;
 }
+
+EditorWindows& editorWindows() { return nativeWindows(); }
 
 }  // namespace hostWindows

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/editorWindows.h"
+#include "tests/support/nativeWindows.h"
 #include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros would clash with names in the headers above.
@@ -19,7 +19,13 @@ constexpr int kParentWidth = 520;
 constexpr int kParentHeight = 420;
 constexpr int kMapWaitMs = 5000;
 
-class X11Windows final : public EditorWindows {
+struct modifierKey {
+  std::int32_t flag;
+  KeySym keysym;
+};
+constexpr modifierKey kModifierKeys[] = {{kControl, XK_Control_L}, {kShift, XK_Shift_L}, {kAlt, XK_Alt_L}};
+
+class X11Windows final : public NativeWindows {
  public:
   // The server object first, so that it outlives this one at exit.
   X11Windows() { (void)sharedXvfbServer(); }
@@ -46,55 +52,48 @@ class X11Windows final : public EditorWindows {
       why = "the X server has no XTest extension";
       return false;
     }
-    const int screen = DefaultScreen(display);
-    for (int s = 0; s < kSlots; ++s) {
-      XSetWindowAttributes attributes{};
-      attributes.override_redirect = True;
-      attributes.background_pixel = BlackPixel(display, screen);
-      parents[s] = XCreateWindow(display, RootWindow(display, screen), 10 + 60 * (s % 4), 10 + 40 * (s / 4),
-                                 kParentWidth, kParentHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWBackPixel, &attributes);
-      XMapRaised(display, parents[s]);
-    }
+    for (int s = 0; s < kSlots; ++s) makeParent(s);
     XSync(display, False);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
     for (Window parent : parents) {
-      while (!isViewable(parent)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          why = "the parent windows never became viewable";
-          return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!waitForParent(parent)) {
+        why = "the parent windows never became viewable";
+        return false;
       }
     }
     return true;
   }
 
   void* parentFor(int slot) override {
+    if (!parents[slot] && !waitForParent(makeParent(slot))) return nullptr;
     topSlot = -1;
     raise(slot);
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parents[slot]));
   }
 
-  ::testing::AssertionResult isOpenIn(int slot, Plugin&) override {
+  ::testing::AssertionResult windowShownIn(int slot) override {
     XSync(display, False);
     const int count = childCount(slot);
-    if (count != 1) return ::testing::AssertionFailure() << "open, but the parent has " << count << " children";
+    if (count != 1) return ::testing::AssertionFailure() << "the parent holds " << count << " windows";
     const Window editor = editorOf(slot);
-    if (!isViewable(editor)) return ::testing::AssertionFailure() << "the editor's window is not viewable";
+    if (!isViewable(editor)) return ::testing::AssertionFailure() << "the window is not viewable";
     return ::testing::AssertionSuccess();
   }
 
-  ::testing::AssertionResult isClosedIn(int slot, Plugin&) override {
+  int windowCountIn(int slot) override {
     XSync(display, False);
-    const int count = childCount(slot);
-    if (count != 0) return ::testing::AssertionFailure() << "closed, but the parent has " << count << " children";
-    return ::testing::AssertionSuccess();
+    return childCount(slot);
+  }
+
+  void destroyParent(int slot) override {
+    XDestroyWindow(display, parents[slot]);
+    XSync(display, False);
+    parents[slot] = 0;
+    if (topSlot == slot) topSlot = -1;
   }
 
   void pump() override { XSync(display, False); }
 
-  bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) override {
+  bool pixelsOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
     const Window editor = editorOf(slot);
     if (!editor) return false;
     // The parents overlap: the server keeps no pixels of a covered window. Raised, the editor is
@@ -110,12 +109,12 @@ class X11Windows final : public EditorWindows {
     return true;
   }
 
-  void press(int slot, Plugin&, int x, int y, std::int32_t modifiers, std::int32_t button) override {
+  void pressIn(int slot, int x, int y, std::int32_t modifiers, std::int32_t button) override {
     raise(slot);
     if (!heldButtons) {
       heldModifiers = modifiers;
-      if (modifiers & kControl) key(XK_Control_L, true);
-      if (modifiers & kShift) key(XK_Shift_L, true);
+      for (const modifierKey& m : kModifierKeys)
+        if (modifiers & m.flag) key(m.keysym, true);
     }
     heldButtons |= button;
     pointerTo(slot, x, y);
@@ -123,16 +122,16 @@ class X11Windows final : public EditorWindows {
     XSync(display, False);
   }
 
-  void move(int slot, Plugin&, int x, int y) override { pointerTo(slot, x, y); }
+  void moveIn(int slot, int x, int y) override { pointerTo(slot, x, y); }
 
   // The modifiers pressed with the first button go up with the last one.
-  void release(int slot, Plugin&, int x, int y, std::int32_t button) override {
+  void releaseIn(int slot, int x, int y, std::int32_t button) override {
     pointerTo(slot, x, y);
     XTestFakeButtonEvent(display, buttonNumber(button), False, CurrentTime);
     heldButtons &= ~button;
     if (!heldButtons) {
-      if (heldModifiers & kShift) key(XK_Shift_L, false);
-      if (heldModifiers & kControl) key(XK_Control_L, false);
+      for (const modifierKey& m : kModifierKeys)
+        if (heldModifiers & m.flag) key(m.keysym, false);
       heldModifiers = 0;
     }
     XSync(display, False);
@@ -144,6 +143,29 @@ class X11Windows final : public EditorWindows {
   long resourceCount() override { return openFileCount(); }
 
  private:
+  // Override-redirect keeps any window manager out: the parents stay where they are put.
+  Window makeParent(int slot) {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    parents[slot] = XCreateWindow(display, RootWindow(display, screen), 10 + 60 * (slot % 4), 10 + 40 * (slot / 4),
+                                  kParentWidth, kParentHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, parents[slot]);
+    XSync(display, False);
+    return parents[slot];
+  }
+
+  bool waitForParent(Window parent) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapWaitMs);
+    while (!isViewable(parent)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
   void raise(int slot) {
     if (slot == topSlot) return;
     XRaiseWindow(display, parents[slot]);
@@ -203,9 +225,11 @@ class X11Windows final : public EditorWindows {
 
 }  // namespace
 
-EditorWindows& editorWindows() {
+NativeWindows& nativeWindows() {
   static X11Windows windows;
   return windows;
 }
+
+EditorWindows& editorWindows() { return nativeWindows(); }
 
 }  // namespace hostWindows
