@@ -7,7 +7,7 @@
 #include "dsp/stereo.h"
 
 // The coefficients and the history of a section, and its per-sample step: value is float for one
-// section, stereo for a left and a right section in the two lanes.
+// section, quad for four sections in the four lanes of a register.
 template <class value>
 struct butterworthStep {
   value a0, a1, a2;  // feed-forward: current input, previous input, the one before
@@ -26,6 +26,17 @@ struct butterworthStep {
     y1 = y;
     return y;
   }
+
+  // The same step in the lanes of mask only; the other lanes' history stays as it was.
+  BH_ALWAYS_INLINE value processLanes(value mask, value x) {
+    const butterworthStep before = *this;
+    const value y = process(x);
+    x1 = select(mask, x1, before.x1);
+    x2 = select(mask, x2, before.x2);
+    y1 = select(mask, y1, before.y1);
+    y2 = select(mask, y2, before.y2);
+    return y;
+  }
 };
 
 class butterworthSection {
@@ -41,27 +52,29 @@ class butterworthSection {
   float getB2() const { return state.b2; }
   float lastOutput() const { return state.y1; }
 
-  // The audio loop steps a left and a right section together in lanes (audio thread).
-  static BH_ALWAYS_INLINE butterworthStep<stereo> lanesOf(const butterworthSection& left,
-                                                          const butterworthSection& right) {
-    const butterworthStep<float>& l = left.state;
-    const butterworthStep<float>& r = right.state;
-    return {{l.a0, r.a0}, {l.a1, r.a1}, {l.a2, r.a2}, {l.b1, r.b1}, {l.b2, r.b2},
-            {l.x1, r.x1}, {l.x2, r.x2}, {l.y2, r.y2}, {l.y1, r.y1}};
+  // Four sections in the four lanes, for a loop that steps both sections of both voices at once
+  // (audio thread).
+  static BH_ALWAYS_INLINE butterworthStep<quad> lanesOf(const butterworthSection& s0,
+                                                        const butterworthSection& s1,
+                                                        const butterworthSection& s2,
+                                                        const butterworthSection& s3) {
+    const auto lanes = [&](float butterworthStep<float>::*field) {
+      return quad(_mm_setr_ps(s0.state.*field, s1.state.*field, s2.state.*field,
+                              s3.state.*field));
+    };
+    using f = butterworthStep<float>;
+    return {lanes(&f::a0), lanes(&f::a1), lanes(&f::a2), lanes(&f::b1), lanes(&f::b2),
+            lanes(&f::x1), lanes(&f::x2), lanes(&f::y2), lanes(&f::y1)};
   }
-  // Hands the lanes back. Only the history moves while the audio runs.
-  static BH_ALWAYS_INLINE void keepLanes(const butterworthStep<stereo>& lanes,
-                                         butterworthSection& left, butterworthSection& right) {
-    left.keepHistory(lanes.x1.left(), lanes.x2.left(), lanes.y2.left(), lanes.y1.left());
-    right.keepHistory(lanes.x1.right(), lanes.x2.right(), lanes.y2.right(), lanes.y1.right());
-  }
-  // The same for a loop that steps one section alone.
-  static BH_ALWAYS_INLINE butterworthStep<float> stepOf(const butterworthSection& s) {
-    return s.state;
-  }
-  static BH_ALWAYS_INLINE void keepStep(const butterworthStep<float>& moved,
+  // Hands one lane back.
+  static BH_ALWAYS_INLINE void keepLane(const butterworthStep<quad>& lanes, int lane,
                                         butterworthSection& s) {
-    s.keepHistory(moved.x1, moved.x2, moved.y2, moved.y1);
+    const auto at = [lane](quad q) {
+      alignas(16) float all[4];
+      _mm_store_ps(all, q.v);
+      return all[lane];
+    };
+    s.keepHistory(at(lanes.x1), at(lanes.x2), at(lanes.y2), at(lanes.y1));
   }
 
  protected:

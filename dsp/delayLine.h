@@ -85,7 +85,10 @@ struct delayHeads {
 };
 
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
-// arithmetic of delayHeads::process, bit for bit.
+// arithmetic of delayHeads::process, bit for bit. The lines step a stretch of frames at a time:
+// first every read of the stretch, then every write. That order gives the same samples as reading
+// and writing frame by frame because a stretch ends before its reads would reach a sample it
+// writes.
 struct stereoDelayHeads {
   float* leftBuffer;
   float* rightBuffer;
@@ -98,6 +101,7 @@ struct stereoDelayHeads {
   stereo output;
   stereoIndex stepForDifference;
   stereo step;
+  std::uint32_t leftWrite, rightWrite;  // W of each lane as an index, for the stretch's writes
 
   // The lines' first call places their read heads at distance D at once. The read speed that
   // follows is then exactly 1, as the first call's would be: the distance is D, D / D is 1.
@@ -107,39 +111,129 @@ struct stereoDelayHeads {
     readPos = select(stereoLanes(left, right), placed, readPos);
   }
 
-  // One sample in per line, one delayed sample out per line.
-  BH_ALWAYS_INLINE stereo process(stereo x) {
-    // Speed of the read heads: both divisions once for both lanes, and only when a lane's
-    // whole-sample distance has changed since the last call.
-    const stereoIndex difference = truncated((writePos - readPos) + 1.0f);
-    if (!difference.sameAs(stepForDifference)) {
-      stepForDifference = difference;
-      const stereoIndex distance = difference + (length & (difference < 0));
-      const stereo ratio = delaySamples / toFloat(distance);
-      step = stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
+  // A stretch of at most wanted frames (at least one) begins: as many as the write heads can take
+  // before they wrap, so that each line's writes are one run of samples.
+  BH_ALWAYS_INLINE std::int32_t beginStretch(std::int32_t wanted) {
+    leftWrite = static_cast<std::uint32_t>(truncated(writePos).left());
+    rightWrite = static_cast<std::uint32_t>(truncated(writePos).right());
+    const stereoIndex room = length + stereoIndex(-static_cast<std::int32_t>(leftWrite),
+                                                  -static_cast<std::int32_t>(rightWrite));
+    const std::int32_t least = room.left() < room.right() ? room.left() : room.right();
+    return wanted < least ? wanted : least;
+  }
+
+  // The delayed samples of the stretch's first frames into out (left and right of each frame),
+  // for n frames or fewer: answers how many, never more than the read heads can take before they
+  // reach a sample the stretch writes, never fewer than one.
+  BH_ALWAYS_INLINE std::int32_t read(std::int32_t n, float* out) {
+    if (isSteadyFor(n)) {
+      readSteady(n, out);
+      return n;
     }
+    while (!readGliding(n, out)) n /= 2;
+    return n;
+  }
 
-    // Read.
-    readPos = readPos + step;
-    readPos = readPos - (lengthAsFloat & (readPos >= lengthAsFloat));
-    const stereoIndex i = truncated(readPos);
-    const stereo f = readPos - toFloat(i);
-    stereoIndex next = i + 1;
-    next = next & ~(next == length);
-    const stereo y = (1.0f - f) * gathered(leftBuffer, rightBuffer, i) +
-                     gathered(leftBuffer, rightBuffer, next) * f;
-
-    // Write the mean of successive inputs.
+  // The stretch's frame k in: the line stores the mean of successive inputs, a two-point
+  // smoothing of all it carries.
+  BH_ALWAYS_INLINE void write(std::int32_t k, stereo x) {
     const stereo mean = (x - lastInput) * 0.5f + lastInput;
-    const stereoIndex w = truncated(writePos);
-    leftBuffer[static_cast<std::uint32_t>(w.left())] = mean.left();
-    rightBuffer[static_cast<std::uint32_t>(w.right())] = mean.right();
-    writePos = writePos + 1.0f;
-    writePos = writePos - (lengthAsFloat & (writePos >= lengthAsFloat));
-
+    leftBuffer[leftWrite + static_cast<std::uint32_t>(k)] = mean.left();
+    rightBuffer[rightWrite + static_cast<std::uint32_t>(k)] = mean.right();
     lastInput = x;
+  }
+
+  // The write heads move past the stretch's n frames.
+  BH_ALWAYS_INLINE void endStretch(std::int32_t n) {
+    writePos = writePos + static_cast<float>(n);
+    writePos = writePos - (lengthAsFloat & (writePos >= lengthAsFloat));
+  }
+
+ private:
+  // A position's forward distance from another, both whole, brought into [0, N).
+  BH_ALWAYS_INLINE stereoIndex ahead(stereoIndex to, stereoIndex from) const {
+    const stereoIndex d = to - from;
+    return d + (length & (d < 0));
+  }
+  // Whether the reads from a read head at whole position first up to the sample at last stay
+  // short of the first sample the stretch writes.
+  BH_ALWAYS_INLINE bool readsStayBehind(stereoIndex first, stereoIndex last) const {
+    const stereoIndex written(static_cast<std::int32_t>(leftWrite),
+                              static_cast<std::int32_t>(rightWrite));
+    return (ahead(last, first) < ahead(written, first)).allSet();
+  }
+
+  // Steady: both heads a whole-sample distance D apart and moving at exactly one sample per
+  // frame. Then R + 1, R + 2 ... are exact and keep R's fraction as long as R stays in its binade
+  // and wraps nowhere, and the distance (W - R) + 1 stays the same at every frame, so its step
+  // is not recomputed: each frame reads the two samples after the last frame's at the same
+  // fraction.
+  BH_ALWAYS_INLINE bool isSteadyFor(std::int32_t n) const {
+    const stereo frames(static_cast<float>(n));
+    const stereo last = readPos + frames;
+    return (step == stereo(1.0f)).allSet() &&
+           truncated((writePos - readPos) + 1.0f).sameAs(stepForDifference) &&
+           (readPos >= 1.0f).allSet() && sameBinade(readPos, last) &&
+           (last < lengthAsFloat - 1.0f).allSet() &&
+           readsStayBehind(truncated(readPos), truncated(last) + 1);
+  }
+
+  BH_ALWAYS_INLINE void readSteady(std::int32_t n, float* out) {
+    const stereo r = readPos + 1.0f;
+    const stereoIndex i = truncated(r);
+    const stereo f = r - toFloat(i);
+    const stereo g = 1.0f - f;
+    stereo y = output;
+    for (std::int32_t k = 0; k < n; ++k) {
+      stereo lower, upper;
+      neighbours(leftBuffer + k, rightBuffer + k, i, lower, upper);
+      y = g * lower + upper * f;
+      storePair(out + 2 * k, y);
+    }
+    readPos = readPos + static_cast<float>(n);
     output = y;
-    return y;
+  }
+
+  // Frame by frame, as delayHeads::process reads. Answers false, with nothing moved, when the
+  // reads would reach a sample the stretch writes.
+  BH_ALWAYS_INLINE bool readGliding(std::int32_t n, float* out) {
+    // Localize the heads.
+    stereo r = readPos;
+    stereo w = writePos;
+    stereo speed = step;
+    stereoIndex speedFor = stepForDifference;
+    stereoIndex next;
+    stereo y = output;
+    const stereoIndex first = truncated(r);
+    for (std::int32_t k = 0; k < n; ++k) {
+      // Speed of the read heads: both divisions once for both lanes, and only when a lane's
+      // whole-sample distance has changed since the last call.
+      const stereoIndex difference = truncated((w - r) + 1.0f);
+      if (!difference.sameAs(speedFor)) {
+        speedFor = difference;
+        const stereoIndex distance = difference + (length & (difference < 0));
+        const stereo ratio = delaySamples / toFloat(distance);
+        speed = stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
+      }
+
+      r = r + speed;
+      r = r - (lengthAsFloat & (r >= lengthAsFloat));
+      const stereoIndex i = truncated(r);
+      const stereo f = r - toFloat(i);
+      next = i + 1;
+      next = next & ~(next == length);
+      y = (1.0f - f) * gathered(leftBuffer, rightBuffer, i) +
+          gathered(leftBuffer, rightBuffer, next) * f;
+      storePair(out + 2 * k, y);
+      w = w + 1.0f;  // no wrap: the stretch ends before the write heads do
+    }
+    if (n > 1 && !readsStayBehind(first, next)) return false;
+    // Copy the heads back.
+    readPos = r;
+    step = speed;
+    stepForDifference = speedFor;
+    output = y;
+    return true;
   }
 };
 
@@ -170,8 +264,8 @@ class delayLine {
   // Audio thread, once per sample.
   float process(float x) { return heads.process(x); }
 
-  // The audio loop steps a left and a right line together in lanes (audio thread). keepLanes
-  // hands them back after at least one call.
+  // The audio loop steps two lines together in lanes (audio thread): a left and a right line,
+  // or one line in both lanes. keepLane hands a lane back after at least one call.
   static BH_ALWAYS_INLINE stereoDelayHeads lanesOf(delayLine& left, delayLine& right) {
     const delayHeads& l = left.heads;
     const delayHeads& r = right.heads;
@@ -185,20 +279,19 @@ class delayLine {
             {l.lastInput, r.lastInput},
             {l.output, r.output},
             {l.stepForDifference, r.stepForDifference},
-            {l.step, r.step}};
+            {l.step, r.step},
+            0,
+            0};
   }
-  static BH_ALWAYS_INLINE void keepLanes(const stereoDelayHeads& lanes, delayLine& left,
-                                         delayLine& right) {
-    left.heads.keep(lanes.readPos.left(), lanes.writePos.left(), lanes.lastInput.left(),
-                    lanes.output.left(), lanes.stepForDifference.left(), lanes.step.left());
-    right.heads.keep(lanes.readPos.right(), lanes.writePos.right(), lanes.lastInput.right(),
-                     lanes.output.right(), lanes.stepForDifference.right(), lanes.step.right());
+  static BH_ALWAYS_INLINE void keepLane(const stereoDelayHeads& lanes, bool right,
+                                        delayLine& line) {
+    const auto at = [right](auto lane) { return right ? lane.right() : lane.left(); };
+    line.heads.keep(at(lanes.readPos), at(lanes.writePos), at(lanes.lastInput),
+                    at(lanes.output), at(lanes.stepForDifference), at(lanes.step));
   }
   bool needsReadHeadPlaced() const { return heads.resync; }
-
-  // The same for a loop that steps this line alone.
   const delayHeads& getHeads() const { return heads; }
-  void setHeads(const delayHeads& moved) { heads = moved; }
+
 
   float getDelayMs() const { return delayMs; }
   std::uint32_t getMaxDelayMs() const { return maxDelayMs; }

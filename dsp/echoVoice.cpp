@@ -5,7 +5,7 @@
 #include "dsp/echoVoice.h"
 
 #include <cmath>
-#include <type_traits>
+#include <algorithm>
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -67,59 +67,48 @@ struct echoVoice::blockIo {
   float* rightOut;       // null in mono
   std::int32_t frames;
 
-  BH_ALWAYS_INLINE void read(std::int32_t i, stereo& x) const { x = loaded(leftIn + i, rightIn + i); }
-  BH_ALWAYS_INLINE void read(std::int32_t i, float& x) const { x = leftIn[i]; }
+  BH_ALWAYS_INLINE stereo read(std::int32_t i) const { return loaded(leftIn + i, rightIn + i); }
+  template <bool twoOutputs>
   BH_ALWAYS_INLINE void write(std::int32_t i, stereo y) const {
     leftOut[i] = y.left();
-    rightOut[i] = y.right();
+    if (twoOutputs) rightOut[i] = y.right();
   }
-  BH_ALWAYS_INLINE void write(std::int32_t i, float y) const { leftOut[i] = y; }
 };
 
-// The moving state of the voices a frame body runs: both in lanes, or the left one alone.
-template <class value>
+// The moving state of the voices, in lanes: left and right, or in mono the left voice in both
+// lanes (the right lane a twin of the left that is never handed back, so the right voice stands
+// still).
 struct echoVoice::voices {
-  std::conditional_t<std::is_same_v<value, stereo>, stereoDelayHeads, delayHeads> lines;
-  butterworthStep<value> highPass;
-  butterworthStep<value> lowPass;
-  value feedback;
+  stereoDelayHeads lines;
+  butterworthStep<quad> sections;  // lanes: high-pass left, right, low-pass left, right
+  stereo feedback;
 };
 
 // Copied out of the voice for a stretch of frames: a copy that nothing else can reach stays in
 // registers while the delay lines and the outputs (floats, which could alias any float in memory)
 // are written.
-template <>
-BH_ALWAYS_INLINE echoVoice::voices<stereo> echoVoice::take<stereo>() {
-  voices<stereo> v{delayLine::lanesOf(leftLine, rightLine),
-                   butterworthSection::lanesOf(leftHighPass, rightHighPass),
-                   butterworthSection::lanesOf(leftLowPass, rightLowPass),
-                   {feedbackLeft, feedbackRight}};
-  if (leftLine.needsReadHeadPlaced() || rightLine.needsReadHeadPlaced()) {
-    v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), rightLine.needsReadHeadPlaced());
+BH_ALWAYS_INLINE echoVoice::voices echoVoice::take(bool twoOutputs) {
+  delayLine& right = twoOutputs ? rightLine : leftLine;
+  voices v{delayLine::lanesOf(leftLine, right),
+           butterworthSection::lanesOf(leftHighPass, twoOutputs ? rightHighPass : leftHighPass,
+                                       leftLowPass, twoOutputs ? rightLowPass : leftLowPass),
+           {feedbackLeft, twoOutputs ? feedbackRight : feedbackLeft}};
+  if (leftLine.needsReadHeadPlaced() || right.needsReadHeadPlaced()) {
+    v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), right.needsReadHeadPlaced());
   }
   return v;
 }
 
-template <>
-BH_ALWAYS_INLINE echoVoice::voices<float> echoVoice::take<float>() {
-  return {leftLine.getHeads(), butterworthSection::stepOf(leftHighPass),
-          butterworthSection::stepOf(leftLowPass), feedbackLeft};
-}
-
-BH_ALWAYS_INLINE void echoVoice::keep(const voices<stereo>& v) {
-  delayLine::keepLanes(v.lines, leftLine, rightLine);
-  butterworthSection::keepLanes(v.highPass, leftHighPass, rightHighPass);
-  butterworthSection::keepLanes(v.lowPass, leftLowPass, rightLowPass);
+BH_ALWAYS_INLINE void echoVoice::keep(const voices& v, bool twoOutputs) {
+  delayLine::keepLane(v.lines, false, leftLine);
+  butterworthSection::keepLane(v.sections, 0, leftHighPass);
+  butterworthSection::keepLane(v.sections, 2, leftLowPass);
   feedbackLeft = v.feedback.left();
+  if (!twoOutputs) return;
+  delayLine::keepLane(v.lines, true, rightLine);
+  butterworthSection::keepLane(v.sections, 1, rightHighPass);
+  butterworthSection::keepLane(v.sections, 3, rightLowPass);
   feedbackRight = v.feedback.right();
-}
-
-// Mono: the right line, sections and feedback keep their state.
-BH_ALWAYS_INLINE void echoVoice::keep(const voices<float>& v) {
-  leftLine.setHeads(v.lines);
-  butterworthSection::keepStep(v.highPass, leftHighPass);
-  butterworthSection::keepStep(v.lowPass, leftLowPass);
-  feedbackLeft = v.feedback;
 }
 
 std::uint32_t echoVoice::lineLengthFor(const dspRates& at) {
@@ -211,9 +200,9 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
   const float* leftIn = inputs[0];
   if (connectedOutputs == 2 && outputs[1]) {
     const float* rightIn = connectedInputs == 2 && inputs[1] ? inputs[1] : leftIn;
-    run<stereo>({leftIn, rightIn, outputs[0], outputs[1], sampleFrames});
+    run<true>({leftIn, rightIn, outputs[0], outputs[1], sampleFrames});
   } else {
-    run<float>({leftIn, leftIn, outputs[0], nullptr, sampleFrames});
+    run<false>({leftIn, leftIn, outputs[0], nullptr, sampleFrames});
   }
 }
 
@@ -230,58 +219,98 @@ bool echoVoice::unchangedSince(std::uint32_t generation) const {
 
 void echoVoice::settingsChanged() { settingsGeneration.fetch_add(1, std::memory_order_release); }
 
-// One block, as stretches of frames with the same settings: a change acts from the next sample,
-// as if each value were read at every sample.
-template <class value>
+// One block, as runs of frames with the same settings. The settings are read again after each
+// stretch of frames: a change made on another thread during the block acts at most a stretch
+// later.
+template <bool twoOutputs>
 BH_ALWAYS_INLINE void echoVoice::run(const blockIo& io) {
   std::int32_t i = 0;
   while (i < io.frames) {
     std::uint32_t seen = 0;
     const settings now = loadSettings(seen);
     if (now.powerOn == 0) {
-      i = bypass<value>(io, i, seen);
+      i = bypass<twoOutputs>(io, i, seen);
     } else if (now.inputSelect == 0) {
-      i = echo<value, true>(io, i, now, seen);
+      i = echo<true, twoOutputs>(io, i, now, seen);
     } else {
-      i = echo<value, false>(io, i, now, seen);
+      i = echo<false, twoOutputs>(io, i, now, seen);
     }
   }
 }
 
 // Power off: the input is copied through and the echo stands still until power returns.
-template <class value>
+template <bool twoOutputs>
 std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const {
   do {
-    value x;
-    io.read(i, x);
-    io.write(i, x);
+    io.write<twoOutputs>(i, io.read(i));
   } while (++i < io.frames && unchangedSince(seen));
   return i;
 }
 
-// The echo for a stretch of frames: the frame body, from the input samples to the output samples.
-template <class value, bool mic>
+// The high-pass and the low-pass section of both voices in one register. The low-pass lanes run
+// two frames behind the high-pass lanes: the high-pass output a low-pass step takes in was made
+// two steps earlier, so the chain from one step to the next stays one multiply, one subtraction
+// and the flush. in holds n frames (left, right), out receives the n filtered frames.
+BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_t n,
+                                    const float* in, float* out) {
+  const quad highPassLanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+  const quad lowPassLanes(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
+  __m128 older = _mm_setzero_ps();  // the high-pass outputs of two steps ago (low lanes)
+  __m128 old = _mm_setzero_ps();
+  for (std::int32_t j = 0; j < n + 2; ++j) {
+    const __m128 repeats = j < n ? loadedPair(in + 2 * j).v : _mm_setzero_ps();
+    const quad x(_mm_movelh_ps(repeats, older));
+    quad y;
+    if (j >= 2 && j < n) {
+      y = sections.process(x);
+    } else {
+      // Filling or draining: only the lanes that have a frame step.
+      const quad active(_mm_or_ps(j < n ? highPassLanes.v : _mm_setzero_ps(),
+                                  j >= 2 ? lowPassLanes.v : _mm_setzero_ps()));
+      y = sections.processLanes(active, x);
+    }
+    if (j >= 2) _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), y.v);
+    older = old;
+    old = y.v;
+  }
+}
+
+// The echo for a run of frames, a stretch at a time. A stretch is shorter than the delay, so none
+// of its reads reaches a sample it writes: its frames go through the signal path stage by stage,
+// first every read of the delay lines, then the filters, then the input, the soft clip, the writes
+// and the mix, and each frame gets the samples it would get frame by frame.
+template <bool mic, bool twoOutputs>
 std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& with,
                              std::uint32_t seen) {
-  voices<value> v = take<value>();
+  // Localize the state and the settings.
+  voices v = take(twoOutputs);
   const blockIo at = io;
   const saturationCurve shaper = preamp;
-  const value micLevel = with.micLevel;
-  const value clean = 1.0f - with.micLevel;
-  const value repeat = with.repeat;
-  const value dryGain = with.dryGain;
-  const value wetGain = with.wetGain;
+  const stereo micLevel = with.micLevel;
+  const stereo clean = 1.0f - with.micLevel;
+  const stereo repeat = with.repeat;
+  const stereo dryGain = with.dryGain;
+  const stereo wetGain = with.wetGain;
+  alignas(16) float delayed[2 * stretchFrames];
+  alignas(16) float filtered[2 * (stretchFrames + 1)];  // the feedback first, then the stretch
   do {
-    value x;
-    at.read(i, x);
-    x = x * inputGain;
-    if (mic) x = x * clean + micLevel * shaper.shape(x);
-    const value c = softClip(v.feedback * repeat + x);
-    const value d = v.lines.process(c);
-    const value y = v.lowPass.process(v.highPass.process(d));
-    v.feedback = y;
-    at.write(i, dryGain * x + wetGain * y);
-  } while (++i < at.frames && unchangedSince(seen));
-  keep(v);
+    std::int32_t n = v.lines.beginStretch(std::min(stretchFrames, at.frames - i));
+    n = v.lines.read(n, delayed);
+    storePair(filtered, v.feedback);
+    filterStretch(v.sections, n, delayed, filtered + 2);
+    for (std::int32_t k = 0; k < n; ++k) {
+      stereo x = at.read(i + k) * inputGain;
+      if (mic) x = x * clean + micLevel * shaper.shape(x);
+      const stereo feedback = loadedPair(filtered + 2 * k);
+      const stereo y = loadedPair(filtered + 2 * k + 2);
+      v.lines.write(k, softClip(feedback * repeat + x));
+      at.write<twoOutputs>(i + k, dryGain * x + wetGain * y);
+    }
+    v.lines.endStretch(n);
+    v.feedback = loadedPair(filtered + 2 * n);
+    i += n;
+  } while (i < at.frames && unchangedSince(seen));
+  // Copy the state back.
+  keep(v, twoOutputs);
   return i;
 }

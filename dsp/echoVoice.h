@@ -80,21 +80,20 @@ class echoVoice {
     float wetGain;
   };
   struct blockIo;  // the channel pointers of one block
-  template <class value>
-  struct voices;   // the moving state of both voices in lanes (stereo) or the left one (float)
+  struct voices;   // the moving state of both voices in lanes
+  // The frames the signal path takes stage by stage: at most this many, and fewer than the delay.
+  static constexpr std::int32_t stretchFrames = 32;
   settings loadSettings(std::uint32_t& generation) const;
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
 
-  template <class value>
-  voices<value> take();
-  void keep(const voices<stereo>& v);
-  void keep(const voices<float>& v);
-  template <class value>
+  voices take(bool twoOutputs);
+  void keep(const voices& v, bool twoOutputs);
+  template <bool twoOutputs>
   void run(const blockIo& io);
-  template <class value, bool mic>
+  template <bool mic, bool twoOutputs>
   std::int32_t echo(const blockIo& io, std::int32_t i, const settings& with, std::uint32_t seen);
-  template <class value>
+  template <bool twoOutputs>
   std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
 
   // Declared first: every line and section below reads it.

@@ -16,48 +16,83 @@
 
 #include "dsp/alwaysInline.h"
 
-struct stereo {
-  __m128 v;  // lane 0 left, lane 1 right; lanes 2 and 3 carry values nobody reads
+// A register of float lanes. stereo uses the low two: a left and a right sample. quad uses all
+// four, for a stage that carries two values of each voice in one register (both filter sections
+// of both voices). The operators work on every lane; lanes a type does not use carry values
+// nobody reads.
+template <int used>
+struct floatLanes {
+  __m128 v;
 
-  stereo() = default;
-  BH_ALWAYS_INLINE explicit stereo(__m128 lanes) : v(lanes) {}
-  // Both lanes the same value (gains and constants). The unused lanes hold 0, as they do in a
-  // pair built from a left and a right value: a constant that differs across its four lanes is
-  // loaded whole in one instruction, where the compiler would build a uniform one from a scalar
-  // in two (a load and a shuffle) at every use.
-  BH_ALWAYS_INLINE stereo(float both) : v(_mm_setr_ps(both, both, 0.0f, 0.0f)) {}
-  BH_ALWAYS_INLINE stereo(float left, float right)
+  floatLanes() = default;
+  BH_ALWAYS_INLINE explicit floatLanes(__m128 lanes) : v(lanes) {}
+  // The used lanes the same value (gains and constants), the others 0: a constant that differs
+  // across its four lanes is loaded whole in one instruction, where the compiler would build a
+  // uniform one from a scalar in two (a load and a shuffle) at every use.
+  BH_ALWAYS_INLINE floatLanes(float all)
+      : v(used == 2 ? _mm_setr_ps(all, all, 0.0f, 0.0f) : _mm_set1_ps(all)) {}
+  // A left and a right sample.
+  BH_ALWAYS_INLINE floatLanes(float left, float right)
       : v(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right))) {}
 
   BH_ALWAYS_INLINE float left() const { return _mm_cvtss_f32(v); }
   BH_ALWAYS_INLINE float right() const {
     return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
   }
+
+  // Hidden friends, so that a float operand converts to lanes as it does for the stereo constants.
+  friend BH_ALWAYS_INLINE floatLanes operator+(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_add_ps(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes operator-(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_sub_ps(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes operator*(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_mul_ps(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes operator/(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_div_ps(a.v, b.v));
+  }
+  // Comparisons give masks: all bits set in the lanes where they hold (false for NaN).
+  friend BH_ALWAYS_INLINE floatLanes operator<(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_cmplt_ps(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes operator>=(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_cmpge_ps(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes operator==(floatLanes a, floatLanes b) {
+    return floatLanes(_mm_cmpeq_ps(a.v, b.v));
+  }
+  // A mask: whether it is set in every used lane.
+  BH_ALWAYS_INLINE bool allSet() const {
+    constexpr int usedBits = (1 << used) - 1;
+    return (_mm_movemask_ps(v) & usedBits) == usedBits;
+  }
+  // a where mask is set, else 0 (an exact +0: adding it, or taking it away, changes nothing).
+  friend BH_ALWAYS_INLINE floatLanes operator&(floatLanes a, floatLanes mask) {
+    return floatLanes(_mm_and_ps(a.v, mask.v));
+  }
+  friend BH_ALWAYS_INLINE floatLanes select(floatLanes mask, floatLanes whereSet,
+                                            floatLanes elsewhere) {
+    return floatLanes(
+        _mm_or_ps(_mm_and_ps(mask.v, whereSet.v), _mm_andnot_ps(mask.v, elsewhere.v)));
+  }
 };
 
-BH_ALWAYS_INLINE stereo operator+(stereo a, stereo b) { return stereo(_mm_add_ps(a.v, b.v)); }
-BH_ALWAYS_INLINE stereo operator-(stereo a, stereo b) { return stereo(_mm_sub_ps(a.v, b.v)); }
-BH_ALWAYS_INLINE stereo operator*(stereo a, stereo b) { return stereo(_mm_mul_ps(a.v, b.v)); }
-BH_ALWAYS_INLINE stereo operator/(stereo a, stereo b) { return stereo(_mm_div_ps(a.v, b.v)); }
+using stereo = floatLanes<2>;  // lane 0 left, lane 1 right
+using quad = floatLanes<4>;
 
-// Comparisons give masks: all bits set in the lanes where they hold (false for NaN).
-BH_ALWAYS_INLINE stereo operator<(stereo a, stereo b) { return stereo(_mm_cmplt_ps(a.v, b.v)); }
-BH_ALWAYS_INLINE stereo operator>=(stereo a, stereo b) { return stereo(_mm_cmpge_ps(a.v, b.v)); }
-// a where mask is set, else 0 (an exact +0: adding it, or taking it away, changes nothing).
-BH_ALWAYS_INLINE stereo operator&(stereo a, stereo mask) { return stereo(_mm_and_ps(a.v, mask.v)); }
-BH_ALWAYS_INLINE stereo select(stereo mask, stereo whereSet, stereo elsewhere) {
-  return stereo(_mm_or_ps(_mm_and_ps(mask.v, whereSet.v), _mm_andnot_ps(mask.v, elsewhere.v)));
-}
 // The mask of the lanes named.
 BH_ALWAYS_INLINE stereo stereoLanes(bool left, bool right) {
   return stereo(_mm_castsi128_ps(_mm_setr_epi32(left ? -1 : 0, right ? -1 : 0, 0, 0)));
 }
 
 // Each lane held to [-1, 1], a NaN read as 0 (the same bits as clampToUnitRange on each lane).
-BH_ALWAYS_INLINE stereo clampToUnitRange(stereo x) {
-  __m128 v = _mm_min_ps(stereo(1.0f).v, x.v);   // 1 < x ? 1 : x, NaN passes
-  v = _mm_max_ps(stereo(-1.0f).v, v);           // -1 > x ? -1 : x, NaN passes
-  return stereo(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
+template <int used>
+BH_ALWAYS_INLINE floatLanes<used> clampToUnitRange(floatLanes<used> x) {
+  __m128 v = _mm_min_ps(_mm_set1_ps(1.0f), x.v);   // 1 < x ? 1 : x, NaN passes
+  v = _mm_max_ps(_mm_set1_ps(-1.0f), v);           // -1 > x ? -1 : x, NaN passes
+  return floatLanes<used>(_mm_and_ps(v, _mm_cmpord_ps(v, v)));
 }
 
 // Each lane's magnitude: its sign bit cleared. The mask is the instruction's second operand, so
@@ -67,13 +102,15 @@ BH_ALWAYS_INLINE __m128 magnitudeOf(__m128 x) {
 }
 
 // Lanes whose exponent bits are all zero (±0 and subnormals) become +0; NaN passes.
-BH_ALWAYS_INLINE stereo flushTinyToZero(stereo y) {
-  return stereo(_mm_and_ps(y.v, _mm_cmpnlt_ps(magnitudeOf(y.v), _mm_set1_ps(FLT_MIN))));
+template <int used>
+BH_ALWAYS_INLINE floatLanes<used> flushTinyToZero(floatLanes<used> y) {
+  return floatLanes<used>(_mm_and_ps(y.v, _mm_cmpnlt_ps(magnitudeOf(y.v), _mm_set1_ps(FLT_MIN))));
 }
 
 // Lanes of x whose magnitude lies below limit read as 0, the others pass.
-BH_ALWAYS_INLINE stereo zeroBelow(stereo x, float limit) {
-  return stereo(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitudeOf(x.v), _mm_set1_ps(limit))));
+template <int used>
+BH_ALWAYS_INLINE floatLanes<used> zeroBelow(floatLanes<used> x, float limit) {
+  return floatLanes<used>(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitudeOf(x.v), _mm_set1_ps(limit))));
 }
 
 // Whole numbers in the two lanes, for positions and table indices.
@@ -90,14 +127,19 @@ struct stereoIndex {
   BH_ALWAYS_INLINE std::int32_t right() const {
     return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
   }
+  // A mask: whether it is set in the left and the right lane.
+  BH_ALWAYS_INLINE bool allSet() const { return (_mm_movemask_epi8(v) & 0xff) == 0xff; }
   // Left and right both equal to other's.
   BH_ALWAYS_INLINE bool sameAs(stereoIndex other) const {
-    return (_mm_movemask_epi8(_mm_cmpeq_epi32(v, other.v)) & 0xff) == 0xff;
+    return stereoIndex(_mm_cmpeq_epi32(v, other.v)).allSet();
   }
 };
 
 BH_ALWAYS_INLINE stereoIndex operator+(stereoIndex a, stereoIndex b) {
   return stereoIndex(_mm_add_epi32(a.v, b.v));
+}
+BH_ALWAYS_INLINE stereoIndex operator-(stereoIndex a, stereoIndex b) {
+  return stereoIndex(_mm_sub_epi32(a.v, b.v));
 }
 BH_ALWAYS_INLINE stereoIndex operator&(stereoIndex a, stereoIndex b) {
   return stereoIndex(_mm_and_si128(a.v, b.v));
@@ -111,6 +153,13 @@ BH_ALWAYS_INLINE stereoIndex operator<(stereoIndex a, stereoIndex b) {
 }
 BH_ALWAYS_INLINE stereoIndex operator==(stereoIndex a, stereoIndex b) {
   return stereoIndex(_mm_cmpeq_epi32(a.v, b.v));
+}
+
+// Whether a and b have the same sign and exponent in the left and the right lane.
+BH_ALWAYS_INLINE bool sameBinade(stereo a, stereo b) {
+  const __m128i signAndExponent =
+      _mm_srli_epi32(_mm_xor_si128(_mm_castps_si128(a.v), _mm_castps_si128(b.v)), 23);
+  return stereoIndex(_mm_cmpeq_epi32(signAndExponent, _mm_setzero_si128())).allSet();
 }
 
 // *left and *right: two scalar loads.
@@ -135,6 +184,14 @@ BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereoIn
   const __m128 both = _mm_unpacklo_ps(l, r);  // left[i], right[i], left[i + 1], right[i + 1]
   lower = stereo(both);
   upper = stereo(_mm_movehl_ps(both, both));
+}
+
+// A left and a right sample stored side by side, and loaded back.
+BH_ALWAYS_INLINE void storePair(float* at, stereo x) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(at), x.v);
+}
+BH_ALWAYS_INLINE stereo loadedPair(const float* at) {
+  return stereo(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
 }
 
 // Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
