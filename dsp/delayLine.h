@@ -143,6 +143,16 @@ struct stereoDelayHeads {
     lastInput = x;
   }
 
+  // The stretch's frames k and k + 1 in (left, right, left, right).
+  BH_ALWAYS_INLINE void write(std::int32_t k, quad x) {
+    const quad previous(_mm_shuffle_ps(lastInput.v, x.v, _MM_SHUFFLE(1, 0, 1, 0)));
+    const quad mean = (x - previous) * 0.5f + previous;
+    const __m128 byVoice = _mm_shuffle_ps(mean.v, mean.v, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_pi(reinterpret_cast<__m64*>(leftBuffer + leftWrite + k), byVoice);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(rightBuffer + rightWrite + k), byVoice);
+    lastInput = stereo(_mm_movehl_ps(x.v, x.v));
+  }
+
   // The write heads move past the stretch's n frames.
   BH_ALWAYS_INLINE void endStretch(std::int32_t n) {
     writePos = writePos + static_cast<float>(n);
@@ -188,7 +198,7 @@ struct stereoDelayHeads {
       stereo lower, upper;
       neighbours(leftBuffer + k, rightBuffer + k, i, lower, upper);
       y = g * lower + upper * f;
-      storePair(out + 2 * k, y);
+      storeFrames(out + 2 * k, y);
     }
     readPos = readPos + static_cast<float>(n);
     output = y;
@@ -224,7 +234,7 @@ struct stereoDelayHeads {
       next = next & ~(next == length);
       y = (1.0f - f) * gathered(leftBuffer, rightBuffer, i) +
           gathered(leftBuffer, rightBuffer, next) * f;
-      storePair(out + 2 * k, y);
+      storeFrames(out + 2 * k, y);
       w = w + 1.0f;  // no wrap: the stretch ends before the write heads do
     }
     if (n > 1 && !readsStayBehind(first, next)) return false;

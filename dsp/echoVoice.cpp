@@ -67,11 +67,30 @@ struct echoVoice::blockIo {
   float* rightOut;       // null in mono
   std::int32_t frames;
 
-  BH_ALWAYS_INLINE stereo read(std::int32_t i) const { return loaded(leftIn + i, rightIn + i); }
+  // Frame i (a stereo) or frames i and i + 1 (a quad: left, right, left, right).
+  template <class value>
+  BH_ALWAYS_INLINE value read(std::int32_t i) const {
+    if constexpr (std::is_same_v<value, quad>) {
+      return quad(_mm_unpacklo_ps(pairAt(leftIn + i), pairAt(rightIn + i)));
+    } else {
+      return loaded(leftIn + i, rightIn + i);
+    }
+  }
   template <bool twoOutputs>
   BH_ALWAYS_INLINE void write(std::int32_t i, stereo y) const {
     leftOut[i] = y.left();
     if (twoOutputs) rightOut[i] = y.right();
+  }
+  template <bool twoOutputs>
+  BH_ALWAYS_INLINE void write(std::int32_t i, quad y) const {
+    const __m128 byVoice = _mm_shuffle_ps(y.v, y.v, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_pi(reinterpret_cast<__m64*>(leftOut + i), byVoice);
+    if (twoOutputs) _mm_storeh_pi(reinterpret_cast<__m64*>(rightOut + i), byVoice);
+  }
+
+ private:
+  static BH_ALWAYS_INLINE __m128 pairAt(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
   }
 };
 
@@ -242,7 +261,7 @@ BH_ALWAYS_INLINE void echoVoice::run(const blockIo& io) {
 template <bool twoOutputs>
 std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const {
   do {
-    io.write<twoOutputs>(i, io.read(i));
+    io.write<twoOutputs>(i, io.read<stereo>(i));
   } while (++i < io.frames && unchangedSince(seen));
   return i;
 }
@@ -253,26 +272,34 @@ std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t 
 // and the flush. in holds n frames (left, right), out receives the n filtered frames.
 BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_t n,
                                     const float* in, float* out) {
-  const quad highPassLanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
-  const quad lowPassLanes(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
-  __m128 older = _mm_setzero_ps();  // the high-pass outputs of two steps ago (low lanes)
-  __m128 old = _mm_setzero_ps();
-  for (std::int32_t j = 0; j < n + 2; ++j) {
-    const __m128 repeats = j < n ? loadedPair(in + 2 * j).v : _mm_setzero_ps();
-    const quad x(_mm_movelh_ps(repeats, older));
-    quad y;
-    if (j >= 2 && j < n) {
-      y = sections.process(x);
-    } else {
-      // Filling or draining: only the lanes that have a frame step.
-      const quad active(_mm_or_ps(j < n ? highPassLanes.v : _mm_setzero_ps(),
-                                  j >= 2 ? lowPassLanes.v : _mm_setzero_ps()));
-      y = sections.processLanes(active, x);
-    }
+  const __m128 none = _mm_setzero_ps();
+  __m128 older = none;  // the high-pass outputs of two steps ago (low lanes), and of the last step
+  __m128 old = none;
+  const auto step = [&](std::int32_t j, __m128 repeats, auto&& sectionsStep) {
+    const quad y = sectionsStep(quad(_mm_movelh_ps(repeats, older)));
     if (j >= 2) _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), y.v);
     older = old;
     old = y.v;
-  }
+  };
+  // Filling and draining: only the lanes that have a frame step.
+  const auto someLanes = [&](std::int32_t j) {
+    const quad active(_mm_castsi128_ps(_mm_setr_epi32(-(j < n), -(j < n), -(j >= 2), -(j >= 2))));
+    return [&sections, active](quad x) { return sections.processLanes(active, x); };
+  };
+  const auto allLanes = [&sections](quad x) { return sections.process(x); };
+  std::int32_t j = 0;
+  for (; j < 2 && j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v, someLanes(j));
+  for (; j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v, allLanes);
+  for (; j < n + 2; ++j) step(j, none, someLanes(j));
+}
+
+// stage(lanes, k) for frames 0 to n - 1: two frames at a time in a quad, the last one alone in a
+// stereo when n is odd.
+template <class stage>
+BH_ALWAYS_INLINE void forFrames(std::int32_t n, const stage& s) {
+  std::int32_t k = 0;
+  for (; k + 2 <= n; k += 2) s(quad(), k);
+  if (k < n) s(stereo(), k);
 }
 
 // The echo for a run of frames, a stretch at a time. A stretch is shorter than the delay, so none
@@ -286,28 +313,41 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
   voices v = take(twoOutputs);
   const blockIo at = io;
   const saturationCurve shaper = preamp;
-  const stereo micLevel = with.micLevel;
-  const stereo clean = 1.0f - with.micLevel;
-  const stereo repeat = with.repeat;
-  const stereo dryGain = with.dryGain;
-  const stereo wetGain = with.wetGain;
+  const float micLevel = with.micLevel;
+  const float clean = 1.0f - with.micLevel;
+  const float repeat = with.repeat;
+  const float dryGain = with.dryGain;
+  const float wetGain = with.wetGain;
+  alignas(16) float input[2 * stretchFrames];
   alignas(16) float delayed[2 * stretchFrames];
   alignas(16) float filtered[2 * (stretchFrames + 1)];  // the feedback first, then the stretch
   do {
     std::int32_t n = v.lines.beginStretch(std::min(stretchFrames, at.frames - i));
+    // The delayed repeats, filtered.
     n = v.lines.read(n, delayed);
-    storePair(filtered, v.feedback);
+    storeFrames(filtered, v.feedback);
     filterStretch(v.sections, n, delayed, filtered + 2);
-    for (std::int32_t k = 0; k < n; ++k) {
-      stereo x = at.read(i + k) * inputGain;
+    // The frames' stages after the delay lines' reads, on the frames in lanes (a stereo holds
+    // frame k, a quad frames k and k + 1): first the input, then what goes into the lines and to
+    // the outputs.
+    const auto inputStage = [&](auto lanes, std::int32_t k) {
+      using value = decltype(lanes);
+      value x = at.read<value>(i + k) * inputGain;
       if (mic) x = x * clean + micLevel * shaper.shape(x);
-      const stereo feedback = loadedPair(filtered + 2 * k);
-      const stereo y = loadedPair(filtered + 2 * k + 2);
+      storeFrames(input + 2 * k, x);
+    };
+    const auto outputStage = [&](auto lanes, std::int32_t k) {
+      using value = decltype(lanes);
+      const value x = framesAt<value>(input + 2 * k);
+      const value feedback = framesAt<value>(filtered + 2 * k);
+      const value y = framesAt<value>(filtered + 2 * k + 2);
       v.lines.write(k, softClip(feedback * repeat + x));
       at.write<twoOutputs>(i + k, dryGain * x + wetGain * y);
-    }
+    };
+    forFrames(n, inputStage);
+    forFrames(n, outputStage);
     v.lines.endStretch(n);
-    v.feedback = loadedPair(filtered + 2 * n);
+    v.feedback = framesAt<stereo>(filtered + 2 * n);
     i += n;
   } while (i < at.frames && unchangedSince(seen));
   // Copy the state back.

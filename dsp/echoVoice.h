@@ -82,7 +82,7 @@ class echoVoice {
   struct blockIo;  // the channel pointers of one block
   struct voices;   // the moving state of both voices in lanes
   // The frames the signal path takes stage by stage: at most this many, and fewer than the delay.
-  static constexpr std::int32_t stretchFrames = 32;
+  static constexpr std::int32_t stretchFrames = 64;
   settings loadSettings(std::uint32_t& generation) const;
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();

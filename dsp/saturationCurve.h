@@ -19,8 +19,8 @@ class saturationCurve {
     return lastOutput;
   }
 
-  // The curve on one sample (float) or on a left and a right sample in lanes (stereo); the
-  // double-precision steps run in double lanes. Does not record lastOutput.
+  // The curve on one sample (float) or on samples in lanes (stereo, quad); the double-precision
+  // steps run in double lanes. Does not record lastOutput.
   template <class value>
   BH_ALWAYS_INLINE value shape(value x) const {
     const double gain = static_cast<double>(drive) * driveRange + 1.0;
@@ -39,7 +39,7 @@ class saturationCurve {
  private:
   static constexpr double driveRange = 31.415926536;
 
-  // Table entries k - 1 and k, for one index or two in lanes (k lies in 1 to 511: both entries
+  // Table entries k - 1 and k, for one index or for each lane (k lies in 1 to 511: both entries
   // are in the table).
   static BH_ALWAYS_INLINE void entries(std::int32_t k, float& lower, float& upper) {
     lower = saturationTable[k - 1];
@@ -47,5 +47,8 @@ class saturationCurve {
   }
   static BH_ALWAYS_INLINE void entries(stereoIndex k, stereo& lower, stereo& upper) {
     neighbours(saturationTable, saturationTable, k + -1, lower, upper);
+  }
+  static BH_ALWAYS_INLINE void entries(quadIndex k, quad& lower, quad& upper) {
+    neighbours(saturationTable, k + -1, lower, upper);
   }
 };

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #if !defined(__SSE2__)
 #error "the signal path needs SSE2 (the 32-bit builds pass -msse2 -mfpmath=sse)"
@@ -113,47 +114,57 @@ BH_ALWAYS_INLINE floatLanes<used> zeroBelow(floatLanes<used> x, float limit) {
   return floatLanes<used>(_mm_and_ps(x.v, _mm_cmpnlt_ps(magnitudeOf(x.v), _mm_set1_ps(limit))));
 }
 
-// Whole numbers in the two lanes, for positions and table indices.
-struct stereoIndex {
+// Whole numbers in lanes, for positions and table indices: stereoIndex in the two low lanes,
+// quadIndex in all four.
+template <int used>
+struct indexLanes {
   __m128i v;
 
-  stereoIndex() = default;
-  BH_ALWAYS_INLINE explicit stereoIndex(__m128i lanes) : v(lanes) {}
-  BH_ALWAYS_INLINE stereoIndex(std::int32_t both) : v(_mm_set1_epi32(both)) {}
-  BH_ALWAYS_INLINE stereoIndex(std::int32_t left, std::int32_t right)
+  indexLanes() = default;
+  BH_ALWAYS_INLINE explicit indexLanes(__m128i lanes) : v(lanes) {}
+  BH_ALWAYS_INLINE indexLanes(std::int32_t all) : v(_mm_set1_epi32(all)) {}
+  BH_ALWAYS_INLINE indexLanes(std::int32_t left, std::int32_t right)
       : v(_mm_setr_epi32(left, right, 0, 0)) {}
 
   BH_ALWAYS_INLINE std::int32_t left() const { return _mm_cvtsi128_si32(v); }
-  BH_ALWAYS_INLINE std::int32_t right() const {
-    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+  BH_ALWAYS_INLINE std::int32_t right() const { return lane<1>(); }
+  template <int k>
+  BH_ALWAYS_INLINE std::int32_t lane() const {
+    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(k, k, k, k)));
   }
-  // A mask: whether it is set in the left and the right lane.
-  BH_ALWAYS_INLINE bool allSet() const { return (_mm_movemask_epi8(v) & 0xff) == 0xff; }
-  // Left and right both equal to other's.
-  BH_ALWAYS_INLINE bool sameAs(stereoIndex other) const {
-    return stereoIndex(_mm_cmpeq_epi32(v, other.v)).allSet();
+  // A mask: whether it is set in every used lane.
+  BH_ALWAYS_INLINE bool allSet() const {
+    constexpr int usedBytes = (1 << (4 * used)) - 1;
+    return (_mm_movemask_epi8(v) & usedBytes) == usedBytes;
+  }
+  // Every used lane equal to other's.
+  BH_ALWAYS_INLINE bool sameAs(indexLanes other) const {
+    return indexLanes(_mm_cmpeq_epi32(v, other.v)).allSet();
+  }
+
+  friend BH_ALWAYS_INLINE indexLanes operator+(indexLanes a, indexLanes b) {
+    return indexLanes(_mm_add_epi32(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE indexLanes operator-(indexLanes a, indexLanes b) {
+    return indexLanes(_mm_sub_epi32(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE indexLanes operator&(indexLanes a, indexLanes b) {
+    return indexLanes(_mm_and_si128(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE indexLanes operator~(indexLanes a) {
+    return indexLanes(_mm_xor_si128(a.v, _mm_set1_epi32(-1)));
+  }
+  // Masks, as for the float lanes.
+  friend BH_ALWAYS_INLINE indexLanes operator<(indexLanes a, indexLanes b) {
+    return indexLanes(_mm_cmplt_epi32(a.v, b.v));
+  }
+  friend BH_ALWAYS_INLINE indexLanes operator==(indexLanes a, indexLanes b) {
+    return indexLanes(_mm_cmpeq_epi32(a.v, b.v));
   }
 };
 
-BH_ALWAYS_INLINE stereoIndex operator+(stereoIndex a, stereoIndex b) {
-  return stereoIndex(_mm_add_epi32(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoIndex operator-(stereoIndex a, stereoIndex b) {
-  return stereoIndex(_mm_sub_epi32(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoIndex operator&(stereoIndex a, stereoIndex b) {
-  return stereoIndex(_mm_and_si128(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoIndex operator~(stereoIndex a) {
-  return stereoIndex(_mm_xor_si128(a.v, _mm_set1_epi32(-1)));
-}
-// Masks, as for stereo.
-BH_ALWAYS_INLINE stereoIndex operator<(stereoIndex a, stereoIndex b) {
-  return stereoIndex(_mm_cmplt_epi32(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoIndex operator==(stereoIndex a, stereoIndex b) {
-  return stereoIndex(_mm_cmpeq_epi32(a.v, b.v));
-}
+using stereoIndex = indexLanes<2>;
+using quadIndex = indexLanes<4>;
 
 // Whether a and b have the same sign and exponent in the left and the right lane.
 BH_ALWAYS_INLINE bool sameBinade(stereo a, stereo b) {
@@ -186,40 +197,90 @@ BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereoIn
   upper = stereo(_mm_movehl_ps(both, both));
 }
 
-// A left and a right sample stored side by side, and loaded back.
-BH_ALWAYS_INLINE void storePair(float* at, stereo x) {
+// Frames stored side by side (left, right, left, right), and loaded back: one frame in a stereo,
+// two in a quad.
+BH_ALWAYS_INLINE void storeFrames(float* at, stereo x) {
   _mm_storel_pi(reinterpret_cast<__m64*>(at), x.v);
 }
-BH_ALWAYS_INLINE stereo loadedPair(const float* at) {
-  return stereo(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+BH_ALWAYS_INLINE void storeFrames(float* at, quad x) { _mm_storeu_ps(at, x.v); }
+template <class value>
+BH_ALWAYS_INLINE value framesAt(const float* at) {
+  if constexpr (std::is_same_v<value, quad>) {
+    return quad(_mm_loadu_ps(at));
+  } else {
+    return stereo(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+  }
+}
+
+// table[i] (lower) and table[i + 1] (upper) for the i of each of four lanes: one 8-byte load per
+// lane.
+BH_ALWAYS_INLINE void neighbours(const float* table, quadIndex at, quad& lower, quad& upper) {
+  const auto pair = [table](std::int32_t i) {
+    return _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + static_cast<std::uint32_t>(i))));
+  };
+  const __m128 low = _mm_unpacklo_ps(pair(at.lane<0>()), pair(at.lane<1>()));
+  const __m128 high = _mm_unpacklo_ps(pair(at.lane<2>()), pair(at.lane<3>()));
+  lower = quad(_mm_movelh_ps(low, high));
+  upper = quad(_mm_movehl_ps(high, low));
 }
 
 // Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
-BH_ALWAYS_INLINE stereoIndex truncated(stereo x) { return stereoIndex(_mm_cvttps_epi32(x.v)); }
-BH_ALWAYS_INLINE stereo toFloat(stereoIndex i) { return stereo(_mm_cvtepi32_ps(i.v)); }
+template <int used>
+BH_ALWAYS_INLINE indexLanes<used> truncated(floatLanes<used> x) {
+  return indexLanes<used>(_mm_cvttps_epi32(x.v));
+}
+template <int used>
+BH_ALWAYS_INLINE floatLanes<used> toFloat(indexLanes<used> i) {
+  return floatLanes<used>(_mm_cvtepi32_ps(i.v));
+}
 
-struct stereoWide {
-  __m128d v;  // lane 0 left, lane 1 right
+// The float lanes in double lanes, for the steps that are specified in double precision: two
+// lanes fill one register, four lanes two.
+template <int used>
+struct wideLanes {
+  static constexpr int registers = used / 2;
+  __m128d v[registers];  // lanes 0 and 1 in the first, 2 and 3 in the second
 
-  BH_ALWAYS_INLINE explicit stereoWide(__m128d lanes) : v(lanes) {}
-  BH_ALWAYS_INLINE stereoWide(double both) : v(_mm_set1_pd(both)) {}
-  BH_ALWAYS_INLINE stereoWide(double left, double right) : v(_mm_setr_pd(left, right)) {}
+  wideLanes() = default;
+  BH_ALWAYS_INLINE wideLanes(double all) {
+    for (auto& r : v) r = _mm_set1_pd(all);
+  }
+
+  template <class operation>
+  static BH_ALWAYS_INLINE wideLanes each(wideLanes a, wideLanes b, operation op) {
+    wideLanes r;
+    for (int k = 0; k < registers; ++k) r.v[k] = op(a.v[k], b.v[k]);
+    return r;
+  }
+  friend BH_ALWAYS_INLINE wideLanes operator+(wideLanes a, wideLanes b) {
+    return each(a, b, [](__m128d x, __m128d y) { return _mm_add_pd(x, y); });
+  }
+  friend BH_ALWAYS_INLINE wideLanes operator-(wideLanes a, wideLanes b) {
+    return each(a, b, [](__m128d x, __m128d y) { return _mm_sub_pd(x, y); });
+  }
+  friend BH_ALWAYS_INLINE wideLanes operator*(wideLanes a, wideLanes b) {
+    return each(a, b, [](__m128d x, __m128d y) { return _mm_mul_pd(x, y); });
+  }
 };
 
-BH_ALWAYS_INLINE stereoWide operator+(stereoWide a, stereoWide b) {
-  return stereoWide(_mm_add_pd(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoWide operator-(stereoWide a, stereoWide b) {
-  return stereoWide(_mm_sub_pd(a.v, b.v));
-}
-BH_ALWAYS_INLINE stereoWide operator*(stereoWide a, stereoWide b) {
-  return stereoWide(_mm_mul_pd(a.v, b.v));
-}
-
 // Exact, as a float converts to double.
-BH_ALWAYS_INLINE stereoWide widened(stereo x) { return stereoWide(_mm_cvtps_pd(x.v)); }
+template <int used>
+BH_ALWAYS_INLINE wideLanes<used> widened(floatLanes<used> x) {
+  wideLanes<used> r;
+  r.v[0] = _mm_cvtps_pd(x.v);
+  if constexpr (used == 4) r.v[1] = _mm_cvtps_pd(_mm_movehl_ps(x.v, x.v));
+  return r;
+}
 // Rounded to nearest float, as a double converts to float.
-BH_ALWAYS_INLINE stereo narrowed(stereoWide x) { return stereo(_mm_cvtpd_ps(x.v)); }
+template <int used>
+BH_ALWAYS_INLINE floatLanes<used> narrowed(wideLanes<used> x) {
+  if constexpr (used == 4) {
+    return floatLanes<used>(_mm_movelh_ps(_mm_cvtpd_ps(x.v[0]), _mm_cvtpd_ps(x.v[1])));
+  } else {
+    return floatLanes<used>(_mm_cvtpd_ps(x.v[0]));
+  }
+}
 
 // The scalar counterparts, so that one written formula serves a float and a stereo value. The
 // clamp uses the instructions of the lanes (branches would keep mispredicting on loud input).
