@@ -319,6 +319,8 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
   const float dryGain = with.dryGain;
   const float wetGain = with.wetGain;
   alignas(16) float input[2 * stretchFrames];
+  alignas(16) std::int32_t entries[2 * stretchFrames];  // where the input falls in the curve's table
+  alignas(16) float fractions[2 * stretchFrames];
   alignas(16) float delayed[2 * stretchFrames];
   alignas(16) float filtered[2 * (stretchFrames + 1)];  // the feedback first, then the stretch
   do {
@@ -332,9 +334,23 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
     // the outputs.
     const auto inputStage = [&](auto lanes, std::int32_t k) {
       using value = decltype(lanes);
-      value x = at.read<value>(i + k) * inputGain;
-      if (mic) x = x * clean + micLevel * shaper.shape(x);
-      storeFrames(input + 2 * k, x);
+      storeFrames(input + 2 * k, at.read<value>(i + k) * inputGain);
+    };
+    // With Mic, the preamplifier's curve in two passes, each with a short chain of latencies:
+    // where each sample falls in the table, then the entries there, weighted by Mic Level.
+    const auto findPlaces = [&](auto lanes, std::int32_t k) {
+      using value = decltype(lanes);
+      const auto place = shaper.placeOf(framesAt<value>(input + 2 * k));
+      storeFrames(entries + 2 * k, place.k);
+      storeFrames(fractions + 2 * k, place.f);
+    };
+    const auto preampStage = [&](auto lanes, std::int32_t k) {
+      using value = decltype(lanes);
+      using place = saturationCurve::place<value>;
+      const value x = framesAt<value>(input + 2 * k);
+      const value shaped = shaper.shapeAt<value>(
+          {framesAt<decltype(place::k)>(entries + 2 * k), framesAt<value>(fractions + 2 * k)});
+      storeFrames(input + 2 * k, x * clean + micLevel * shaped);
     };
     const auto outputStage = [&](auto lanes, std::int32_t k) {
       using value = decltype(lanes);
@@ -345,6 +361,10 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
       at.write<twoOutputs>(i + k, dryGain * x + wetGain * y);
     };
     forFrames(n, inputStage);
+    if (mic) {
+      forFrames(n, findPlaces);
+      forFrames(n, preampStage);
+    }
     forFrames(n, outputStage);
     v.lines.endStretch(n);
     v.feedback = framesAt<stereo>(filtered + 2 * n);

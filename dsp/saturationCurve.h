@@ -2,6 +2,8 @@
 // output gain. Stateless apart from the last output, so one instance serves any number of channels.
 #pragma once
 
+#include <utility>
+
 #include "dsp/alwaysInline.h"
 #include "dsp/saturationTable.h"
 #include "dsp/stereo.h"
@@ -23,16 +25,33 @@ class saturationCurve {
   // steps run in double lanes. Does not record lastOutput.
   template <class value>
   BH_ALWAYS_INLINE value shape(value x) const {
+    return shapeAt(placeOf(x));
+  }
+
+  // The curve in two steps, so that a loop over many samples can take each in a pass of its own:
+  // where x falls in the table (the entries k - 1 and k, and the fraction f between them), then
+  // the interpolated entry with the output gain.
+  template <class value>
+  struct place {
+    decltype(truncated(std::declval<value>())) k;
+    value f;
+  };
+
+  template <class value>
+  BH_ALWAYS_INLINE place<value> placeOf(value x) const {
     const double gain = static_cast<double>(drive) * driveRange + 1.0;
     // A NaN has no place in the table: it is read as silence.
     const value s = clampToUnitRange(narrowed(widened(x) * gain));
     const value p = s * 255.0f + 256.0f;
     const auto k = truncated(p);
-    const value f = p - toFloat(k);
+    return {k, p - toFloat(k)};
+  }
+  template <class value>
+  BH_ALWAYS_INLINE value shapeAt(const place<value>& at) const {
     value lower, upper;  // T[k - 1] and T[k]
-    entries(k, lower, upper);
-    const auto below = (1.0 - widened(f)) * widened(lower);
-    const auto above = widened(upper * f);
+    entries(at.k, lower, upper);
+    const auto below = (1.0 - widened(at.f)) * widened(lower);
+    const auto above = widened(upper * at.f);
     return narrowed((below + above) * static_cast<double>(outputGain));
   }
 

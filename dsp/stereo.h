@@ -225,6 +225,22 @@ BH_ALWAYS_INLINE void neighbours(const float* table, quadIndex at, quad& lower, 
   upper = quad(_mm_movehl_ps(high, low));
 }
 
+// The same for whole numbers.
+BH_ALWAYS_INLINE void storeFrames(std::int32_t* at, stereoIndex x) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(at), x.v);
+}
+BH_ALWAYS_INLINE void storeFrames(std::int32_t* at, quadIndex x) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x.v);
+}
+template <class index>
+BH_ALWAYS_INLINE index framesAt(const std::int32_t* at) {
+  if constexpr (std::is_same_v<index, quadIndex>) {
+    return quadIndex(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+  } else {
+    return stereoIndex(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+  }
+}
+
 // Toward zero, as a cast to an integer does (out of range: the integer indefinite, 0x80000000).
 template <int used>
 BH_ALWAYS_INLINE indexLanes<used> truncated(floatLanes<used> x) {
