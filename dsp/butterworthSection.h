@@ -27,15 +27,13 @@ struct butterworthStep {
     return y;
   }
 
-  // The same step in the lanes of mask only; the other lanes' history stays as it was.
-  BH_ALWAYS_INLINE value processLanes(value mask, value x) {
-    const butterworthStep before = *this;
-    const value y = process(x);
-    x1 = select(mask, x1, before.x1);
-    x2 = select(mask, x2, before.x2);
-    y1 = select(mask, y1, before.y1);
-    y2 = select(mask, y2, before.y2);
-    return y;
+  // The history of the lanes in mask as it was in earlier, for a loop that stepped lanes that
+  // had no sample to take.
+  BH_ALWAYS_INLINE void putBack(value mask, const butterworthStep& earlier) {
+    x1 = select(mask, earlier.x1, x1);
+    x2 = select(mask, earlier.x2, x2);
+    y1 = select(mask, earlier.y1, y1);
+    y2 = select(mask, earlier.y2, y2);
   }
 };
 
@@ -52,41 +50,45 @@ class butterworthSection {
   float getB2() const { return state.b2; }
   float lastOutput() const { return state.y1; }
 
-  // Four sections in the four lanes, for a loop that steps both sections of both voices at once
-  // (audio thread).
-  static BH_ALWAYS_INLINE butterworthStep<quad> lanesOf(const butterworthSection& s0,
-                                                        const butterworthSection& s1,
-                                                        const butterworthSection& s2,
-                                                        const butterworthSection& s3) {
-    const auto lanes = [&](float butterworthStep<float>::*field) {
-      return quad(_mm_setr_ps(s0.state.*field, s1.state.*field, s2.state.*field,
-                              s3.state.*field));
+  // Four sections in the four lanes of one register, for a loop that steps them together. The
+  // coefficients change only with the rate, so the owner keeps them in lanes (host thread, while
+  // processing is suspended); the loop takes the histories in and hands them back (audio thread).
+  static butterworthStep<quad> coefficientLanesOf(const butterworthSection* const (&s)[4]) {
+    const auto lanes = [&s](float butterworthStep<float>::*field) {
+      return quad(_mm_setr_ps(s[0]->state.*field, s[1]->state.*field, s[2]->state.*field,
+                              s[3]->state.*field));
     };
     using f = butterworthStep<float>;
     return {lanes(&f::a0), lanes(&f::a1), lanes(&f::a2), lanes(&f::b1), lanes(&f::b2),
-            lanes(&f::x1), lanes(&f::x2), lanes(&f::y2), lanes(&f::y1)};
+            quad(0.0f), quad(0.0f), quad(0.0f), quad(0.0f)};
   }
-  // Hands one lane back.
-  static BH_ALWAYS_INLINE void keepLane(const butterworthStep<quad>& lanes, int lane,
-                                        butterworthSection& s) {
-    const auto at = [lane](quad q) {
-      alignas(16) float all[4];
-      _mm_store_ps(all, q.v);
-      return all[lane];
+  static BH_ALWAYS_INLINE void takeHistories(butterworthStep<quad>& lanes,
+                                             const butterworthSection* const (&s)[4]) {
+    const auto history = [&s](float butterworthStep<float>::*field) {
+      return quad(_mm_setr_ps(s[0]->state.*field, s[1]->state.*field, s[2]->state.*field,
+                              s[3]->state.*field));
     };
-    s.keepHistory(at(lanes.x1), at(lanes.x2), at(lanes.y2), at(lanes.y1));
+    lanes.x1 = history(&butterworthStep<float>::x1);
+    lanes.x2 = history(&butterworthStep<float>::x2);
+    lanes.y2 = history(&butterworthStep<float>::y2);
+    lanes.y1 = history(&butterworthStep<float>::y1);
+  }
+  template <int lane>
+  static BH_ALWAYS_INLINE void keepHistory(const butterworthStep<quad>& lanes,
+                                           butterworthSection& s) {
+    const auto at = [](quad q) {
+      return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(lane, lane, lane, lane)));
+    };
+    s.state.x1 = at(lanes.x1);
+    s.state.x2 = at(lanes.x2);
+    s.state.y2 = at(lanes.y2);
+    s.state.y1 = at(lanes.y1);
   }
 
  protected:
   explicit butterworthSection(const dspRates& rates) : rates(&rates) {}
   // Coefficients from the stored cutoff and the current rate values.
   void design(bool highPass);
-  BH_ALWAYS_INLINE void keepHistory(float x1, float x2, float y2, float y1) {
-    state.x1 = x1;
-    state.x2 = x2;
-    state.y2 = y2;
-    state.y1 = y1;
-  }
 
   float cutoff = 0.0f;
   butterworthStep<float> state{};

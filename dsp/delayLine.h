@@ -126,7 +126,7 @@ struct stereoDelayHeads {
   // for n frames or fewer: answers how many, never more than the read heads can take before they
   // reach a sample the stretch writes, never fewer than one.
   BH_ALWAYS_INLINE std::int32_t read(std::int32_t n, float* out) {
-    if (isSteadyFor(n)) {
+    if (n > 1 && isSteadyFor(n)) {  // one frame costs less read the general way than checked
       readSteady(n, out);
       return n;
     }

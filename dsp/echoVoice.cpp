@@ -108,10 +108,11 @@ struct echoVoice::voices {
 // are written.
 BH_ALWAYS_INLINE echoVoice::voices echoVoice::take(bool twoOutputs) {
   delayLine& right = twoOutputs ? rightLine : leftLine;
-  voices v{delayLine::lanesOf(leftLine, right),
-           butterworthSection::lanesOf(leftHighPass, twoOutputs ? rightHighPass : leftHighPass,
-                                       leftLowPass, twoOutputs ? rightLowPass : leftLowPass),
+  voices v{delayLine::lanesOf(leftLine, right), sectionCoefficients,
            {feedbackLeft, twoOutputs ? feedbackRight : feedbackLeft}};
+  butterworthSection::takeHistories(
+      v.sections, {&leftHighPass, twoOutputs ? &rightHighPass : &leftHighPass, &leftLowPass,
+                   twoOutputs ? &rightLowPass : &leftLowPass});
   if (leftLine.needsReadHeadPlaced() || right.needsReadHeadPlaced()) {
     v.lines.placeReadHeads(leftLine.needsReadHeadPlaced(), right.needsReadHeadPlaced());
   }
@@ -120,14 +121,20 @@ BH_ALWAYS_INLINE echoVoice::voices echoVoice::take(bool twoOutputs) {
 
 BH_ALWAYS_INLINE void echoVoice::keep(const voices& v, bool twoOutputs) {
   delayLine::keepLane(v.lines, false, leftLine);
-  butterworthSection::keepLane(v.sections, 0, leftHighPass);
-  butterworthSection::keepLane(v.sections, 2, leftLowPass);
+  if (twoOutputs) delayLine::keepLane(v.lines, true, rightLine);
+  butterworthSection::keepHistory<0>(v.sections, leftHighPass);
+  butterworthSection::keepHistory<2>(v.sections, leftLowPass);
   feedbackLeft = v.feedback.left();
   if (!twoOutputs) return;
-  delayLine::keepLane(v.lines, true, rightLine);
-  butterworthSection::keepLane(v.sections, 1, rightHighPass);
-  butterworthSection::keepLane(v.sections, 3, rightLowPass);
+  butterworthSection::keepHistory<1>(v.sections, rightHighPass);
+  butterworthSection::keepHistory<3>(v.sections, rightLowPass);
   feedbackRight = v.feedback.right();
+}
+
+void echoVoice::coefficientsChanged() {
+  // The right sections' coefficients are the left ones', so mono takes the same lanes.
+  sectionCoefficients = butterworthSection::coefficientLanesOf(
+      {&leftHighPass, &rightHighPass, &leftLowPass, &rightLowPass});
 }
 
 std::uint32_t echoVoice::lineLengthFor(const dspRates& at) {
@@ -150,6 +157,7 @@ echoVoice::echoVoice()
   rightHighPass.setCutoff(highPassCutoff);
   leftLowPass.setCutoff(lowPassCutoff);
   rightLowPass.setCutoff(lowPassCutoff);
+  coefficientsChanged();
   leftLine.clear();
   rightLine.clear();
   preamp.drive = 1.0f;
@@ -165,6 +173,7 @@ void echoVoice::setSampleRate(float rate) {
   rightLowPass.updateCoefficients();
   leftHighPass.updateCoefficients();
   rightHighPass.updateCoefficients();
+  coefficientsChanged();
   const std::uint32_t length = lineLengthFor(rates);
   leftLine.setLength(length);
   rightLine.setLength(length);
@@ -272,25 +281,31 @@ std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t 
 // and the flush. in holds n frames (left, right), out receives the n filtered frames.
 BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_t n,
                                     const float* in, float* out) {
+  const quad highPassLanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+  const quad lowPassLanes(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
   const __m128 none = _mm_setzero_ps();
   __m128 older = none;  // the high-pass outputs of two steps ago (low lanes), and of the last step
   __m128 old = none;
-  const auto step = [&](std::int32_t j, __m128 repeats, auto&& sectionsStep) {
-    const quad y = sectionsStep(quad(_mm_movelh_ps(repeats, older)));
+  const auto step = [&](std::int32_t j, __m128 repeats) {
+    const quad y = sections.process(quad(_mm_movelh_ps(repeats, older)));
     if (j >= 2) _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), y.v);
     older = old;
     old = y.v;
   };
-  // Filling and draining: only the lanes that have a frame step.
-  const auto someLanes = [&](std::int32_t j) {
-    const quad active(_mm_castsi128_ps(_mm_setr_epi32(-(j < n), -(j < n), -(j >= 2), -(j >= 2))));
-    return [&sections, active](quad x) { return sections.processLanes(active, x); };
-  };
-  const auto allLanes = [&sections](quad x) { return sections.process(x); };
+  // Filling: the low-pass lanes step on nothing and are put back.
+  const butterworthStep<quad> beforeFilling = sections;
   std::int32_t j = 0;
-  for (; j < 2 && j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v, someLanes(j));
-  for (; j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v, allLanes);
-  for (; j < n + 2; ++j) step(j, none, someLanes(j));
+  for (; j < 2 && j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v);
+  sections.putBack(lowPassLanes, beforeFilling);
+  for (; j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v);
+  // Draining: the high-pass lanes step on nothing and are put back.
+  const butterworthStep<quad> afterHighPass = sections;
+  if (j < 2) {  // a single frame: its high-pass output waits one step more
+    older = old;
+    ++j;
+  }
+  for (; j < n + 2; ++j) step(j, none);
+  sections.putBack(highPassLanes, afterHighPass);
 }
 
 // stage(lanes, k) for frames 0 to n - 1: two frames at a time in a quad, the last one alone in a

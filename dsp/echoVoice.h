@@ -87,6 +87,7 @@ class echoVoice {
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
 
+  void coefficientsChanged();
   voices take(bool twoOutputs);
   void keep(const voices& v, bool twoOutputs);
   template <bool twoOutputs>
@@ -105,6 +106,8 @@ class echoVoice {
   butterworthLowPass leftLowPass;
   butterworthLowPass rightLowPass;
   saturationCurve preamp;
+  // The four sections' coefficients in the lanes the audio loop steps them in.
+  butterworthStep<quad> sectionCoefficients;
   // Written and read by the audio thread only.
   float feedbackLeft = 0.0f;
   float feedbackRight = 0.0f;

@@ -1,6 +1,7 @@
-// The echo voice's block loops are tuned (both voices in the lanes of one register, state held in
-// registers, one loop per setting). This compares them bit for bit with the signal path written
-// out plainly, sample by sample, from the building blocks.
+// The echo voice's block loops are tuned (both voices in the lanes of one register, stretches of
+// frames taken stage by stage, steady reads without the read heads' per-frame arithmetic). This
+// compares them bit for bit with the signal path written out plainly, sample by sample, from the
+// building blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,7 +156,7 @@ TEST(echoVoiceAgainstPlainPath, SessionGivesIdenticalBits) {
       tuned.setDepth(depth);
       plain.setDepth(depth);
     }
-    // Block sizes around the steady-stretch threshold, and long ones.
+    // Block sizes around a stretch's length and its two-frame lanes, and long ones.
     const int sizes[] = {1, 7, 8, 9, 33, 64, 512, 1499};
     const int n = sizes[blockIndex % 8];
     const float level = (blockIndex / 300) % 3 == 2 ? 0.0f : 1.2f;
@@ -179,6 +180,53 @@ TEST(echoVoiceAgainstPlainPath, SessionGivesIdenticalBits) {
     frames += n;
   }
   EXPECT_GT(frames, 1000000);
+}
+
+// At low rates the shortest delays are a few samples: a stretch then ends early, before its reads
+// reach what it writes, and a glide's read heads come close to the write heads.
+TEST(echoVoiceAgainstPlainPath, DelaysOfAFewSamplesGiveIdenticalBits) {
+  struct rateCase {
+    float rate;
+    float shortMs;  // the delay the glides swap with 150 ms
+  };
+  const rateCase cases[] = {{1000.0f, 4.0f}, {1000.0f, 9.0f}, {2000.0f, 4.0f}, {8000.0f, 4.0f},
+                            {8000.0f, 20.0f}};
+  const int sizes[] = {1, 2, 3, 5, 64, 65, 200, 777};
+  for (const rateCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.shortMs << " ms");
+    echoVoice tuned;
+    plainVoice plain;
+    tuned.setSampleRate(c.rate);
+    plain.setSampleRate(c.rate);
+    testSignals::noise signal(11);
+    std::vector<float> in0(777), in1(777), a0(777), a1(777), b0(777), b1(777);
+    for (int blockIndex = 0; blockIndex < 600; ++blockIndex) {
+      if (blockIndex % 40 == 0) {
+        const float ms = (blockIndex / 40) % 2 ? 150.0f : c.shortMs;
+        tuned.setDelayTime(ms);
+        plain.setDelayTime(ms);
+      }
+      const int n = sizes[blockIndex % 8];
+      for (int i = 0; i < n; ++i) {
+        in0[i] = signal.next();
+        in1[i] = signal.next();
+      }
+      const int outputs = blockIndex % 9 == 0 ? 1 : 2;
+      float* ins[2] = {in0.data(), in1.data()};
+      float* tunedOuts[2] = {a0.data(), a1.data()};
+      float* plainOuts[2] = {b0.data(), b1.data()};
+      tuned.process(ins, tunedOuts, n, 2, outputs);
+      plain.process(ins, plainOuts, n, 2, outputs);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(testSignals::bitsOf(a0[i]), testSignals::bitsOf(b0[i]))
+            << "block " << blockIndex << " frame " << i;
+        if (outputs == 2) {
+          ASSERT_EQ(testSignals::bitsOf(a1[i]), testSignals::bitsOf(b1[i]))
+              << "block " << blockIndex << " frame " << i;
+        }
+      }
+    }
+  }
 }
 
 // Loud noise, then silence until the echo has decayed through the subnormal range to zeros.
