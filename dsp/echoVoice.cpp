@@ -1,11 +1,11 @@
-// The echo voice. One frame body serves both paths: in stereo its values are stereo, both voices
-// at once in the two lanes of the same registers (dsp/stereo.h); in mono they are plain floats of
-// the left voice. Each lane does the scalar arithmetic of the signal path in its order, so the
-// bits are those of one voice after the other.
+// The echo voice. Both voices run at once in the lanes of the same registers (dsp/stereo.h); in
+// mono the left voice runs in both lanes. Each lane does the scalar arithmetic of the signal path
+// in its order, so the bits are those of one voice after the other. The frames of a stretch go
+// through the path stage by stage (see echo below).
 #include "dsp/echoVoice.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -275,6 +275,7 @@ std::int32_t echoVoice::bypass(const blockIo& io, std::int32_t i, std::uint32_t 
   return i;
 }
 
+namespace {
 // The high-pass and the low-pass section of both voices in one register. The low-pass lanes run
 // two frames behind the high-pass lanes: the high-pass output a low-pass step takes in was made
 // two steps earlier, so the chain from one step to the next stays one multiply, one subtraction
@@ -316,6 +317,8 @@ BH_ALWAYS_INLINE void forFrames(std::int32_t n, const stage& s) {
   for (; k + 2 <= n; k += 2) s(quad(), k);
   if (k < n) s(stereo(), k);
 }
+
+}  // namespace
 
 // The echo for a run of frames, a stretch at a time. A stretch is shorter than the delay, so none
 // of its reads reaches a sample it writes: its frames go through the signal path stage by stage,

@@ -1,8 +1,9 @@
-// A left and a right sample as the two low lanes of one SSE2 register, so that one instruction
-// carries both voices of the echo. Each lane is IEEE single precision, rounded exactly as a
-// scalar float operation would be: the lanes give the bits of the scalar arithmetic.
-// stereoWide is the same pair in the two double lanes of a register, for the steps that are
-// specified in double precision.
+// Samples in the lanes of one SSE2 register, so that one instruction carries both voices of the
+// echo: stereo is a left and a right sample, quad two stereo frames or two values of each voice.
+// Each lane is IEEE single precision, rounded exactly as a scalar float operation would be: the
+// lanes give the bits of the scalar arithmetic. indexLanes holds whole numbers in lanes,
+// wideLanes the same samples in double lanes for the steps that are specified in double
+// precision.
 #pragma once
 
 #include <cfloat>
