@@ -13,7 +13,7 @@
 namespace hostWindows {
 namespace {
 
-constexpr const char* kHostClass = "BrickhutEditorBatteryHost";
+constexpr const char* kHostClass = "BrickhutTestHost";
 constexpr int kHostWidth = 560;
 constexpr int kHostHeight = 480;
 
@@ -25,7 +25,7 @@ class Win32Windows final : public NativeWindows {
     why = win32Host::missingDisplay();
     if (!why.empty()) return false;
     win32Host::registerClass(kHostClass, &DefWindowProcA, BLACK_BRUSH);
-    topLevel = win32Host::showTopLevel(kHostClass, "Brickhut editor battery", kHostWidth, kHostHeight);
+    topLevel = win32Host::showTopLevel(kHostClass, "Brickhut test host", kHostWidth, kHostHeight);
     if (!topLevel) {
       why = "no top-level window";
       return false;
