@@ -1,7 +1,7 @@
 // Hosts cut the stream into blocks of any size, zero included, and change the size from call to
 // call. Without parameter changes the echo does not depend on where the cuts fall: every cut gives
 // the bits of one long block.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

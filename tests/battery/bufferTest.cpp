@@ -1,7 +1,7 @@
 // Hosts pass the same buffer for input and output (in place) or separate ones. Both give the same
 // bits, and out of place the input buffers are never written: here they are read-only pages, so a
 // single store into them faults.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -2,7 +2,7 @@
 // and the memory getChunk hands out. Chunks no instance wrote are in hostileChunksTest.cpp.
 #include <cmath>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

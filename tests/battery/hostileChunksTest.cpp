@@ -11,7 +11,7 @@
 #include <iterator>
 #include <limits>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 #include "tests/support/guardedBuffer.h"
 #include "tests/support/pluginFixture.h"
 #include "tests/support/stateSupport.h"

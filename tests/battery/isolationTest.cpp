@@ -1,7 +1,7 @@
 // Sixteen instances in one process at different rates and settings, processed interleaved: each
 // gives the bits it gives when it runs alone. Nothing of one instance (rates, tables, learning)
 // may leak into another.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

@@ -1,7 +1,7 @@
 // What hosts do around an instance's life: scanning (load, construct, close, unload over and
 // over), many instances at once, asking for texts before any set-up, processing without resume,
 // suspend/resume storms, a second effOpen, idle calls with no editor open.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

@@ -1,7 +1,7 @@
 // MIDI as hosts deliver it: empty lists and thousands of events a block, every controller on every
 // channel, sysex and event types the plug-in does not know, offsets before and beyond the block,
 // and event memory the host takes back as soon as processEvents returns.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 #include "tests/support/guardedBuffer.h"
 
 using namespace battery;

@@ -1,7 +1,7 @@
 // What the output may never hold: NaN, infinity, or a subnormal number (which costs some hosts'
 // mixers dearly), after loud noise and a minute of silence with the longest repeats; and what bad
 // input samples (subnormal, NaN, infinite, huge) may leave behind: nothing, once they stop.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

@@ -1,7 +1,7 @@
 // Program changes while audio runs, and program numbers no host should send.
 #include <climits>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 #include "tests/support/guardedBuffer.h"
 
 using namespace battery;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tests/battery/audioPathCounters.h"
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

@@ -1,6 +1,6 @@
 // Hosts that are not the polite test host: one that calls back into the plug-in from inside its
 // callback, one that answers 0 to everything but the version, one that answers nonsense.
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 #include "editor/offscreenProbe.h"
 
 using namespace battery;

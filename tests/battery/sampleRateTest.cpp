@@ -4,7 +4,7 @@
 // host can mean are ignored.
 #include <cmath>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 #include "tests/support/guardedBuffer.h"
 
 using namespace battery;

@@ -5,7 +5,7 @@
 // lands inside those too. The editor must go away cleanly and open again afterwards.
 #include <cstdio>
 
-#include "tests/battery_editor/batteryEditorFixture.h"
+#include "tests/support/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {

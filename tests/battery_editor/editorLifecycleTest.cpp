@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "tests/battery_editor/batteryEditorFixture.h"
+#include "tests/support/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {

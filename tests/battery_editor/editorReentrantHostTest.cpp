@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/battery_editor/batteryEditorFixture.h"
+#include "tests/support/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {

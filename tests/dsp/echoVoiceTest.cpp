@@ -2,38 +2,20 @@
 
 #include <cmath>
 #include <limits>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "dsp/echoVoice.h"
+#include "tests/support/echoVoiceBlock.h"
 #include "tests/support/signals.h"
 
 using testSignals::bitsOf;
+using voiceTest::block;
 
 namespace {
 
 constexpr int mic = 0;
 constexpr int line = 1;
-
-// A stereo block with separate input and output buffers.
-struct block {
-  std::vector<float> in0, in1, out0, out1;
-  explicit block(std::size_t n, std::uint32_t seed = 1, float gain = 0.5f) {
-    testSignals::noise noise(seed);
-    in0 = noise.block(n, gain);
-    in1 = noise.block(n, gain);
-    out0.assign(n, -77.0f);
-    out1.assign(n, -77.0f);
-  }
-  void run(echoVoice& v, int connectedInputs = 2, int connectedOutputs = 2) {
-    float* ins[2] = {in0.data(), in1.data()};
-    float* outs[2] = {out0.data(), out1.data()};
-    v.process(ins, outs, static_cast<std::int32_t>(in0.size()), connectedInputs,
-              connectedOutputs);
-  }
-};
 
 std::unique_ptr<echoVoice> voiceWith(int selector, float micLevel, float depth = 29.7f) {
   auto v = std::make_unique<echoVoice>();
@@ -401,30 +383,6 @@ TEST(echoVoice, RunsFiniteAtAnyAcceptedRate) {
       }
     }
   }
-}
-
-// The parameter side may write from any thread while a block runs (run this under
-// ThreadSanitizer to check the hand-over).
-TEST(echoVoice, SettersFromAnotherThreadWhileProcessing) {
-  echoVoice v;
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (int k = 0; !done.load(); ++k) {
-      v.setMicLevel(static_cast<float>(k % 11) * 0.1f);
-      v.setDelayTime(4.0f + static_cast<float>(k % 146));
-      v.setRepeat(static_cast<float>(k % 8) * 0.1f);
-      v.setDepth(static_cast<float>(k % 61));
-      v.setInputSelect(k % 2);
-      v.setPowerOn(k % 13 != 0);
-    }
-  });
-  for (int blockIndex = 0; blockIndex < 300; ++blockIndex) {
-    block b(512, 30 + blockIndex);
-    b.run(v, 2, 1 + blockIndex % 2);
-    for (float y : b.out0) ASSERT_TRUE(std::isfinite(y));
-  }
-  done = true;
-  writer.join();
 }
 
 }  // namespace

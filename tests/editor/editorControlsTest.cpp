@@ -9,7 +9,7 @@
 #include "editor/linearKnob.h"
 #include "editor/movieToggle.h"
 #include "editor/tinechoEditor.h"
-#include "tests/editor/displayScales.h"
+#include "tests/support/displayScales.h"
 #include "gui/bitmap.h"
 #include "gui/controlListener.h"
 #include "gui/frame.h"

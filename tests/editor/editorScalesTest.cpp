@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // gestures as at 1x.
 #include <cstdio>
 
-#include "tests/editor/hostEdits.h"
+#include "tests/support/hostEdits.h"
 #include "tests/editor/realWindowDrag.h"
 #include "tests/editor/x11EditorFixture.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/editor/panelPlaces.h"
+#include "tests/support/panelPlaces.h"
 #include "tests/support/editorWindows.h"
 #include "tests/support/filmStrips.h"
 #include "tests/support/pluginFixture.h"

@@ -3,7 +3,7 @@
 // an editor opened while learning waits shows the outline at once.
 #include <vector>
 
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "gui/platformWindow.h"
 #include "host/testHost.h"
-#include "tests/editor/panelPlaces.h"
+#include "tests/support/panelPlaces.h"
 
 // How a back end's test puts mouse input into the editor's window. Buttons are kLButton, kMButton
 // or kRButton; held is the set of buttons down besides the one that changes.

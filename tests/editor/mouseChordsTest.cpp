@@ -1,6 +1,6 @@
 // A second mouse button during a gesture on the offscreen editor (the chord table of
 // mouseChords.h; the real windows play the same table).
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 #include "tests/editor/mouseChords.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // what the host hears about each gesture.
 #include <vector>
 
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 namespace {
 

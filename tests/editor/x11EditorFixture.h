@@ -13,7 +13,7 @@
 
 #include "tests/support/pluginFixture.h"
 #include "tests/support/filmStrips.h"
-#include "tests/editor/panelPlaces.h"
+#include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
 
 // Last: Xlib's macros would clash with names in the headers above.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/state/staticEffect.h"
+#include "tests/support/staticEffect.h"
 
 using namespace state;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/state/staticEffect.h"
+#include "tests/support/staticEffect.h"
 
 using namespace state;
 

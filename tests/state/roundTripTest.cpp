@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/state/staticEffect.h"
+#include "tests/support/staticEffect.h"
 
 using namespace state;
 

@@ -1,7 +1,7 @@
 // The host's threads against one instance at once (ThreadSanitizer runs these cases): no race, no
 // non-finite output, no processing call over 1 ms. make soak runs the same cases for as long as
 // BH_SOAK_SECONDS says.
-#include "tests/battery/threadScenario.h"
+#include "tests/threads/threadScenario.h"
 
 #ifndef BH_THREADS_SECONDS
 #define BH_THREADS_SECONDS 5

@@ -1,4 +1,4 @@
-#include "tests/battery_editor/batteryEditorFixture.h"
+#include "tests/support/batteryEditorFixture.h"
 
 #include <chrono>
 #include <thread>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tests/editor/displayScales.h"
+#include "tests/support/displayScales.h"
 
 struct rect {
   int left, top, right, bottom;

@@ -1,4 +1,4 @@
-#include "tests/battery_editor/editorBattery.h"
+#include "tests/support/editorBattery.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include <time.h>
 #endif
 
-#include "tests/battery/batteryFixture.h"
+#include "tests/support/batteryFixture.h"
 
 namespace battery {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/editor/offscreenEditorFixture.h"
+#include "tests/support/offscreenEditorFixture.h"
 
 #include <ostream>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/pluginFixture.h"
-#include "tests/battery_editor/editorBattery.h"
+#include "tests/support/editorBattery.h"
 
 namespace editorBattery {
 

@@ -1,6 +1,9 @@
 // The long run behind make soak that has no bounded twin: as long as BH_SOAK_SECONDS says (a short
 // default otherwise).
-#include "tests/battery/threadScenario.h"
+#include <chrono>
+#include <cstdio>
+
+#include "tests/support/batteryFixture.h"
 
 using namespace battery;
 

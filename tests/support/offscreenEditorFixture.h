@@ -12,8 +12,8 @@
 #include "gui/platformWindow.h"
 #include "tests/support/pluginFixture.h"
 #include "tests/support/filmStrips.h"
-#include "tests/editor/hostEdits.h"
-#include "tests/editor/panelPlaces.h"
+#include "tests/support/hostEdits.h"
+#include "tests/support/panelPlaces.h"
 
 
 class EditorTest : public PluginTest {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/state/staticEffect.h"
+#include "tests/support/staticEffect.h"
 
 using namespace state;
 

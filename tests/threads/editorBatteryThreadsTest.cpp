@@ -19,7 +19,7 @@
 #endif
 
 #include "editor/offscreenProbe.h"
-#include "tests/battery_editor/batteryEditorFixture.h"
+#include "tests/support/batteryEditorFixture.h"
 
 namespace editorBattery {
 namespace {
