@@ -34,7 +34,7 @@ TEST_P(EditorClosedInsideCallback, ClosesCleanlyAndOpensAgain) {
   Host closing;
   auto plugin = newInstance(closing);
   ASSERT_TRUE(plugin);
-  const sliderPlace& slider = kSliders[1];
+  const controlPlace& slider = kSliders[1];
   plugin->setParameter(slider.tag, kStartValue);
   ASSERT_TRUE(open(0, *plugin));
   ASSERT_TRUE(showsValues(0, *plugin));
@@ -48,8 +48,8 @@ TEST_P(EditorClosedInsideCallback, ClosesCleanlyAndOpensAgain) {
     return std::nullopt;
   });
   const auto hasClosed = [&] { return closedInside > 0; };
-  const int x = slider.rect.centerX();
-  const int y = slider.rect.centerY();
+  const int x = slider.area.centerX();
+  const int y = slider.area.centerY();
   windows().press(0, *plugin, x, y, point.modifiers);
   idleUntil(*plugin, [&] { return hasClosed() || !closing.callsOf(audioMasterBeginEdit).empty(); });
   for (int i = 1; i <= kDragSteps && !hasClosed() && point.modifiers == 0; ++i) {

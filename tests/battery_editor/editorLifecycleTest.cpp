@@ -42,9 +42,9 @@ TEST_F(EditorLifecycle, OpenTenIdlesCloseCyclesWhileProcessing) {
     for (int i = 0; i < kIdlesPerCycle; ++i) idle(*plugin);
     // Input arrives at once only offscreen: there a press and a drag are left unfinished by the close.
     if (!windows().inputIsQueued() && cycle % kCloseMidDragEvery == 3) {
-      const sliderPlace& s = kSliders[rng.below(kSliderTags)];
-      windows().press(0, *plugin, s.rect.centerX(), s.rect.centerY());
-      windows().move(0, *plugin, s.rect.centerX(), s.rect.centerY() - rng.between(1, 80));
+      const controlPlace& s = kSliders[rng.below(kSliderCount)];
+      windows().press(0, *plugin, s.area.centerX(), s.area.centerY());
+      windows().move(0, *plugin, s.area.centerX(), s.area.centerY() - rng.between(1, 80));
       ++midDrag;
     }
     ASSERT_TRUE(close(0, *plugin)) << "cycle " << cycle;
@@ -121,14 +121,14 @@ TEST_F(EditorLifecycle, EightEditorsOfEightInstancesOpenAtOnce) {
   const long rounds = battery::scaled(kEightEditorRounds, 2);
   for (long round = 0; round < rounds; ++round) {
     for (int s = 0; s < kSlots; ++s) {
-      for (const sliderPlace& slider : kSliders) plugins[s]->setParameter(slider.tag, rng.unit());
+      for (const controlPlace& slider : kSliders) plugins[s]->setParameter(slider.tag, rng.unit());
       ASSERT_TRUE(open(s, *plugins[s])) << "slot " << s;
     }
     for (int i = 0; i < kEightEditorIdles; ++i)
       for (int s = 0; s < kSlots; ++s) idle(*plugins[s]);
     for (int s = 0; s < kSlots; ++s) {
       // A value changed while open reaches only its own editor.
-      plugins[s]->setParameter(kSliders[s % kSliderTags].tag, static_cast<float>(s) / (kSlots - 1));
+      plugins[s]->setParameter(kSliders[s % kSliderCount].tag, static_cast<float>(s) / (kSlots - 1));
       EXPECT_TRUE(showsValues(s, *plugins[s]));
     }
     int order[kSlots];

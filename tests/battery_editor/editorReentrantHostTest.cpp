@@ -51,19 +51,19 @@ bool displayIsSane(AEffect* e, VstInt32 index) {
 
 // Drags, a wheel-free default click, and a switch press: every editor path that reaches the host.
 void workTheEditor(EditorWindows& windows, Plugin& plugin, battery::Rng& rng) {
-  for (const sliderPlace& s : kSliders) {
-    const int x = s.rect.centerX();
-    const int y = s.rect.centerY();
+  for (const controlPlace& s : kSliders) {
+    const int x = s.area.centerX();
+    const int y = s.area.centerY();
     windows.press(0, plugin, x, y);
     for (int i = 1; i <= 6; ++i) windows.move(0, plugin, x, y - i * rng.between(-12, 12));
     windows.release(0, plugin, x, y);
     plugin.dispatch(effEditIdle);
   }
-  const sliderPlace& s = kSliders[rng.below(kSliderTags)];
-  windows.press(0, plugin, s.rect.centerX(), s.rect.centerY(), kControlKey);  // back to the default
-  windows.release(0, plugin, s.rect.centerX(), s.rect.centerY());
-  windows.press(0, plugin, kPowerSwitch.centerX(), kPowerSwitch.centerY());
-  windows.release(0, plugin, kPowerSwitch.centerX(), kPowerSwitch.centerY());
+  const controlPlace& s = kSliders[rng.below(kSliderCount)];
+  windows.press(0, plugin, s.area.centerX(), s.area.centerY(), kControlKey);  // back to the default
+  windows.release(0, plugin, s.area.centerX(), s.area.centerY());
+  windows.press(0, plugin, kPowerSwitch.area.centerX(), kPowerSwitch.area.centerY());
+  windows.release(0, plugin, kPowerSwitch.area.centerX(), kPowerSwitch.area.centerY());
   plugin.dispatch(effEditIdle);
 }
 
@@ -96,7 +96,7 @@ TEST_P(ReentrantHost, CallsBackInFromInsideAutomationAndEdits) {
         if (automate) e->setParameter(e, call.index, std::round(value * 10.0f) / 10.0f);
         break;
       case answer::moveAnother:
-        e->setParameter(e, (call.index + 1) % kSliderTags, rng.unit());
+        e->setParameter(e, (call.index + 1) % kSliderCount, rng.unit());
         break;
     }
     if (!displayIsSane(e, call.index)) ++seen.badDisplay;
@@ -142,14 +142,14 @@ TEST_F(SilentHost, EditorOpenAndDraggedUnderAHostThatAnswersZero) {
   AudioThread audio(*plugin, {true, false, rng.next()});
   const long rounds = battery::scaled(kGestureRounds, 4);
   for (long round = 0; round < rounds; ++round) {
-    const sliderPlace& s = kSliders[round % kSliderTags];
+    const controlPlace& s = kSliders[round % kSliderCount];
     plugin->setParameter(s.tag, 0.25f);
     ASSERT_TRUE(open(0, *plugin));
     idle(*plugin);
     constexpr int kUp = 50;
-    windows().press(0, *plugin, s.rect.centerX(), s.rect.centerY());
-    windows().move(0, *plugin, s.rect.centerX(), s.rect.centerY() - kUp);
-    windows().release(0, *plugin, s.rect.centerX(), s.rect.centerY() - kUp);
+    windows().press(0, *plugin, s.area.centerX(), s.area.centerY());
+    windows().move(0, *plugin, s.area.centerX(), s.area.centerY() - kUp);
+    windows().release(0, *plugin, s.area.centerX(), s.area.centerY() - kUp);
     EXPECT_NEAR(plugin->getParameter(s.tag), 0.25f + static_cast<float>(kUp) / kDragRangePixels, 1e-5f);
     workTheEditor(windows(), *plugin, rng);
     EXPECT_TRUE(showsValues(0, *plugin));

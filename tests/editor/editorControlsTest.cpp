@@ -10,6 +10,7 @@
 #include "editor/movieToggle.h"
 #include "editor/tinechoEditor.h"
 #include "tests/support/displayScales.h"
+#include "tests/support/panelPlaces.h"
 #include "gui/bitmap.h"
 #include "gui/controlListener.h"
 #include "gui/frame.h"
@@ -31,14 +32,14 @@ struct held {
   Control* control;
 };
 
-const CRect kSliderRect(0, 0, 87, 161);
-const CRect kSwitchRect(0, 0, 106, 30);
+const CRect kSliderRect(0, 0, kDelay.area.width(), kDelay.area.height());
+const CRect kSwitchRect(0, 0, kPowerSwitch.area.width(), kPowerSwitch.area.height());
 
 TEST(EditorControls, TypeTestsAnswerForTheClassAndItsBases) {
-  CBitmap* strip = new CBitmap(10002);
-  CBitmap* power = new CBitmap(10006);
-  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, nullptr, 1, 36, 161, strip));
-  held<CMovieToggle> toggle(new CMovieToggle(kSwitchRect, nullptr, 5, 30, power));
+  CBitmap* strip = new CBitmap(kDelay.bitmap);
+  CBitmap* power = new CBitmap(kPowerSwitch.bitmap);
+  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, nullptr, kDelay.tag, kSliderFrames, kSliderFrameHeight, strip));
+  held<CMovieToggle> toggle(new CMovieToggle(kSwitchRect, nullptr, kPowerSwitch.tag, kPowerSwitch.frameHeight, power));
   strip->forget();
   power->forget();
   struct {
@@ -58,17 +59,17 @@ TEST(EditorControls, TypeTestsAnswerForTheClassAndItsBases) {
 }
 
 TEST(EditorControls, SliderFrameCountComesFromTheBitmap) {
-  CBitmap* strip = new CBitmap(10001);
-  held<CLinearKnob> given(new CLinearKnob(kSliderRect, nullptr, 0, 10, 161, strip));
+  CBitmap* strip = new CBitmap(kMicLevel.bitmap);
+  held<CLinearKnob> given(new CLinearKnob(kSliderRect, nullptr, 0, 10, kSliderFrameHeight, strip));
   strip->forget();
-  EXPECT_EQ(given->getNumSubPixmaps(), 5796 / 161);
-  held<CLinearKnob> bare(new CLinearKnob(kSliderRect, nullptr, 0, 36, 161, nullptr));
-  EXPECT_EQ(bare->getNumSubPixmaps(), 36);
+  EXPECT_EQ(given->getNumSubPixmaps(), kSliderFrames);
+  held<CLinearKnob> bare(new CLinearKnob(kSliderRect, nullptr, 0, kSliderFrames, kSliderFrameHeight, nullptr));
+  EXPECT_EQ(bare->getNumSubPixmaps(), kSliderFrames);
 }
 
 TEST(EditorControls, SliderPressAnswers) {
   recordingListener listener;
-  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, &listener, 0, 36, 161, nullptr));
+  held<CLinearKnob> slider(new CLinearKnob(kSliderRect, &listener, 0, kSliderFrames, kSliderFrameHeight, nullptr));
   slider->setValue(0.25f);
   struct {
     std::int32_t buttons;
@@ -93,9 +94,9 @@ TEST(EditorControls, SliderPressAnswers) {
 
 TEST(EditorControls, SwitchShowsFourPicturesAndDecidesAtThePress) {
   recordingListener listener;
-  CFrame frame(CRect(0, 0, 106, 30), nullptr, nullptr);
-  CBitmap* power = new CBitmap(10006);
-  auto* toggle = new CMovieToggle(kSwitchRect, &listener, 5, 30, power);
+  CFrame frame(kSwitchRect, nullptr, nullptr);
+  CBitmap* power = new CBitmap(kPowerSwitch.bitmap);
+  auto* toggle = new CMovieToggle(kSwitchRect, &listener, kPowerSwitch.tag, kPowerSwitch.frameHeight, power);
   power->forget();
   toggle->remember();  // one reference for the test, one for the frame
   ASSERT_TRUE(frame.addView(toggle));

@@ -33,7 +33,7 @@ TEST_P(ScaledEditorTest, TheRectangleAndThePicturesAreTheScaledPanel) {
   idle();
   EXPECT_EQ(plugin->editorSize(), std::make_pair(px(kEditorWidth), px(kEditorHeight)));
   // The face plate's lower part and the bottom strip hold no control.
-  EXPECT_TRUE(showsBitmapIn(scale().firstResource, rect{0, 300, 500, 402}.at(scale().factor)));
+  EXPECT_TRUE(showsBitmapIn(scale().firstResource, rect{0, 300, kEditorWidth, kEditorHeight}.at(scale().factor)));
   for (const controlPlace& c : kParameterControls)
     EXPECT_EQ(shownFrame(at(c)), frames[c.tag]) << "tag " << c.tag;
   EXPECT_TRUE(outlinedTags().empty());
@@ -48,7 +48,7 @@ TEST_P(ScaledEditorTest, TheAboutScreenCoversTheScaledPanelAndGoesOnAPress) {
   EXPECT_TRUE(showsBitmapIn(resourceAtScale(kAboutBitmap, scale()), rect{0, 0, px(kEditorWidth), px(kEditorHeight)}));
   click(px(kEditorWidth) - 1, 0, kLButton);
   idle();
-  EXPECT_TRUE(showsBitmapIn(scale().firstResource, rect{0, 300, 500, 402}.at(scale().factor)));
+  EXPECT_TRUE(showsBitmapIn(scale().firstResource, rect{0, 300, kEditorWidth, kEditorHeight}.at(scale().factor)));
 }
 
 // A gesture in 1x pixels: the editor gets it at the scale's distances, and the host must hear the
@@ -233,8 +233,8 @@ TEST_F(EditorTest, AScaleRequestWhileOpenWaitsForTheNextOpenWhenTheHostCannotRes
     EXPECT_EQ(plugin->requestEditorScale(1.5f), 1);
     idle();
     EXPECT_TRUE(host.callsOf(audioMasterSizeWindow).empty()) << "canDo answered " << answer;
-    EXPECT_EQ(plugin->editorSize(), std::make_pair(500, 402));
-    EXPECT_EQ(queryProbe()->width, 500);
+    EXPECT_EQ(plugin->editorSize(), std::make_pair(kEditorWidth, kEditorHeight));
+    EXPECT_EQ(queryProbe()->width, kEditorWidth);
     closeEditor();
     EXPECT_EQ(plugin->editorSize(), std::make_pair(750, 603));
     openEditor(750, 603);

@@ -114,7 +114,7 @@ TEST_F(EditorScaleX11Test, AnOpenThatTheDesktopMakesLargerAsksTheHostToResize) {
   ASSERT_TRUE(setDesktopDpi(192));
   host.setCanDo("sizeWindow", 1);
   // Before the open only the host and the environment count: 1x.
-  EXPECT_EQ(plugin->editorSize(), std::make_pair(500, 402));
+  EXPECT_EQ(plugin->editorSize(), std::make_pair(kEditorWidth, kEditorHeight));
   openEditor();
   const std::vector<HostCall> resizes = host.callsOf(audioMasterSizeWindow);
   ASSERT_EQ(resizes.size(), 1u);
@@ -149,7 +149,7 @@ TEST_P(EditorScaleX11GestureTest, TheWindowShowsTheScaledPanelWithEveryControlAt
         << "tag " << c.tag << " shows " << frameOnScreen(c.at(scale()));
   }
   // Below the controls, the panel itself: the set's background, pixel for pixel.
-  const rect below = rect{0, 300, 500, 402}.at(factor());
+  const rect below = rect{0, 300, kEditorWidth, kEditorHeight}.at(factor());
   XImage* image = XGetImage(display_, editor_, below.left, below.top, below.width(), below.height(), AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
   const filmStrip& panel = stripOf(scale().firstResource);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/panelPlaces.h"
 #include "tests/support/editorWindows.h"
 #include "tests/support/filmStrips.h"
 #include "tests/support/pluginFixture.h"
@@ -17,8 +16,6 @@
 constexpr int kSlot = 0;  // one editor at a time, in the first of the host's parent windows
 constexpr int kWaitMs = 5000;
 constexpr int kDelayTag = kDelay.tag;
-
-inline hostWindows::area areaOf(const rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 class EditorWindowTest : public PluginTest {
  protected:
@@ -63,8 +60,8 @@ class EditorWindowTest : public PluginTest {
   // onScreen reads what the screen has without asking the editor to paint.
   int frameShown(const controlPlace& c, bool onScreen = false) {
     std::vector<std::uint32_t> pixels;
-    const bool read = onScreen ? windows().readScreen(kSlot, *plugin, areaOf(c.area), pixels)
-                               : windows().readPixels(kSlot, *plugin, areaOf(c.area), pixels);
+    const bool read = onScreen ? windows().readScreen(kSlot, *plugin, c.area, pixels)
+                               : windows().readPixels(kSlot, *plugin, c.area, pixels);
     const int w = c.area.width(), h = c.area.height();
     const filmStrip& strip = stripOf(c.bitmap);
     if (!read || strip.width != w || static_cast<int>(pixels.size()) != w * h) return -1;

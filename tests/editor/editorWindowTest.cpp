@@ -76,7 +76,7 @@ TEST_F(EditorWindowTest, OpenPaintsTheWholeWindowBeforeAnyIdle) {
   while (frameShown(kDelay, true) != 8 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(frameShown(kDelay, true), 8);
-  const hostWindows::area whole{0, 0, kEditorWidth, kEditorHeight};
+  const rect whole{0, 0, kEditorWidth, kEditorHeight};
   std::vector<std::uint32_t> beforeIdle, afterIdle;
   ASSERT_TRUE(windows().readScreen(kSlot, *plugin, whole, beforeIdle));
   waitUntil([] { return false; }, 50);

@@ -12,8 +12,8 @@ TEST_F(EditorX11Test, KeysOverTheEditorReachTheHostWhichHandsItTheArrows) {
   plugin->setParameter(kDelayTag, 0.5f);
   openEditor();
   XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask);
-  const int x = kDelayLeft + kSliderWidth / 2;
-  const int y = kDelayTop + kSliderHeight / 2;
+  const int x = kDelay.area.centerX();
+  const int y = kDelay.area.centerY();
   movePointer(x, y);
   button(true);
   button(false);

@@ -34,8 +34,8 @@ TEST_F(LearnTest, CtrlShiftOnASliderOutlinesItAtTheNextIdleAndTouchesNothingElse
   EXPECT_EQ(outlinedTags(), std::vector<int>{kDelay.tag});
   // Only the outermost ring: one pixel in, the slider's own picture.
   const filmStrip& strip = stripOf(kDelay.bitmap);
-  EXPECT_EQ(pixel(kDelay.area.left + 1, kDelay.area.top + 1), strip.at(1, 8 * 161 + 1));
-  EXPECT_EQ(pixel(kDelay.area.right - 2, kDelay.area.bottom - 2), strip.at(85, 8 * 161 + 159));
+  EXPECT_EQ(pixel(kDelay.area.left + 1, kDelay.area.top + 1), strip.at(1, 8 * kSliderFrameHeight + 1));
+  EXPECT_EQ(pixel(kDelay.area.right - 2, kDelay.area.bottom - 2), strip.at(85, 8 * kSliderFrameHeight + 159));
   // Outside the ring, the panel.
   EXPECT_TRUE(showsBitmapIn(kPanelBitmap, rect{kDelay.area.left - 1, kDelay.area.top, kDelay.area.left, kDelay.area.bottom}));
   EXPECT_TRUE(edits().empty());

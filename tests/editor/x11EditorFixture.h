@@ -30,8 +30,6 @@ constexpr int kParentHeight = 860;
 constexpr int kWaitMs = 5000;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 constexpr int kDelayTag = kDelay.tag;
-constexpr int kDelayLeft = kDelay.area.left, kDelayTop = kDelay.area.top;
-constexpr int kSliderWidth = kDelay.area.width(), kSliderHeight = kDelay.area.height();
 
 class EditorX11Test : public PluginTest {
  protected:
@@ -110,10 +108,7 @@ class EditorX11Test : public PluginTest {
   void key(KeySym keysym, bool down) { xtestKey(display_, keysym, down); }
 
   // The control's film-strip frame as the server shows it (the first of equal ones), or -1.
-  int frameOnScreen(const controlPlace& c) {
-    const rect& r = c.area;
-    return filmFrameOnScreen(display_, editor_, r.left, r.top, r.width(), r.height(), c.bitmap);
-  }
+  int frameOnScreen(const controlPlace& c) { return filmFrameOnScreen(display_, editor_, c); }
   int delayFrameOnScreen() { return frameOnScreen(kDelay); }
 
   // The editor window's size as the server has it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gui/toolkitDoubles.h"
+#include "tests/support/panelPlaces.h"
 #include "vst/audioeffect.h"
 
 namespace {
@@ -23,11 +24,13 @@ class QuietEffect : public AudioEffectX {
   void processReplacing(float**, float**, VstInt32) override {}
 };
 
+CRect toolkitRect(const rect& r) { return CRect(r.left, r.top, r.right, r.bottom); }
+
 // A small editor in the shape of the plug-in's: background, a film-strip knob, a movie button and
 // the about hot spot, all from the real resources.
 class PanelEditor : public AEffGUIEditor {
  public:
-  explicit PanelEditor(AudioEffect* effect) : AEffGUIEditor(effect), background(new CBitmap(10000)) {
+  explicit PanelEditor(AudioEffect* effect) : AEffGUIEditor(effect), background(new CBitmap(kPanelBitmap)) {
     rect.right = static_cast<VstInt16>(background->getWidth());
     rect.bottom = static_cast<VstInt16>(background->getHeight());
   }
@@ -39,15 +42,16 @@ class PanelEditor : public AEffGUIEditor {
     AEffGUIEditor::open(parent);
     frame = new CFrame(CRect(0, 0, background->getWidth(), background->getHeight()), parent, this);
     frame->setBackground(background);
-    CBitmap* slider = new CBitmap(10001);
-    knob = new CAnimKnob(CRect(55, 130, 142, 291), nullptr, 0, 36, 161, slider);
+    CBitmap* slider = new CBitmap(kMicLevel.bitmap);
+    knob = new CAnimKnob(toolkitRect(kMicLevel.area), nullptr, kMicLevel.tag, kSliderFrames, kSliderFrameHeight, slider);
     frame->addView(knob);
     slider->forget();
-    CBitmap* cables = new CBitmap(10005);
-    frame->addView(new CMovieButton(CRect(120, 0, 363, 64), nullptr, 4, 64, cables));
+    CBitmap* cables = new CBitmap(kInputSelector.bitmap);
+    frame->addView(new CMovieButton(toolkitRect(kInputSelector.area), nullptr, kInputSelector.tag,
+                                    kInputSelector.frameHeight, cables));
     cables->forget();
-    CBitmap* about = new CBitmap(10007);
-    frame->addView(new CSplashScreen(CRect(461, 383, 495, 397), nullptr, 7, about, CRect(0, 0, 500, 402)));
+    CBitmap* about = new CBitmap(kAboutBitmap);
+    frame->addView(new CSplashScreen(toolkitRect(kAboutHotSpot), nullptr, 7, about, CRect(0, 0, kEditorWidth, kEditorHeight)));
     about->forget();
     return true;
   }
@@ -73,8 +77,8 @@ TEST_F(EditorBaseTest, ConstructionRegistersTheEditorWithTheEffect) {
   ASSERT_TRUE(editor->getRect(&rect));
   EXPECT_EQ(rect->top, 0);
   EXPECT_EQ(rect->left, 0);
-  EXPECT_EQ(rect->bottom, 402);
-  EXPECT_EQ(rect->right, 500);
+  EXPECT_EQ(rect->bottom, kEditorHeight);
+  EXPECT_EQ(rect->right, kEditorWidth);
 }
 
 TEST_F(EditorBaseTest, HostRequestsReachTheFrame) {
@@ -87,7 +91,7 @@ TEST_F(EditorBaseTest, HostRequestsReachTheFrame) {
   EXPECT_EQ(surface.presentCount(), 1);
   // A pixel of the panel outside every control is the background's.
   CBitmap* panel = editor->background;
-  EXPECT_EQ(surface.pixel(20, 380), panel->getPixels()[380 * 500 + 20]);
+  EXPECT_EQ(surface.pixel(20, 380), panel->getPixels()[380 * kEditorWidth + 20]);
 
   editor->knob->setValue(1.0f);  // as the effect would from any thread
   effect->dispatcher(effEditIdle, 0, 0, nullptr, 0);

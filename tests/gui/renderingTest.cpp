@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/gui/toolkitDoubles.h"
+#include "tests/support/panelPlaces.h"
 
 namespace {
 
@@ -67,20 +68,21 @@ TEST(FilmStrip, SliderResourceShowsTheFrameOfItsValue) {
     float value;
     int frame;
   } cases[] = {{0.0f, 0}, {0.5f, 17}, {0.999f, 34}, {1.0f, 35}};
-  CBitmap* slider = new CBitmap(10001);
+  constexpr int kWidth = kMicLevel.area.width();
+  CBitmap* slider = new CBitmap(kMicLevel.bitmap);
   for (const auto& c : cases) {
     CFrame frame(CRect(0, 0, 100, 200), nullptr, nullptr);
-    const CRect where(5, 7, 5 + 87, 7 + 161);
-    auto* knob = new CAnimKnob(where, nullptr, 0, 36, 161, slider);
+    const CRect where(5, 7, 5 + kWidth, 7 + kSliderFrameHeight);
+    auto* knob = new CAnimKnob(where, nullptr, 0, kSliderFrames, kSliderFrameHeight, slider);
     knob->setValue(c.value);
     frame.addView(knob);
     frame.idle();
     const std::uint32_t* strip = slider->getPixels();
     ASSERT_NE(strip, nullptr);
     int wrong = 0;
-    for (int y = 0; y < 161; ++y) {
-      for (int x = 0; x < 87; ++x) {
-        const std::uint32_t expected = strip[(c.frame * 161 + y) * 87 + x];
+    for (int y = 0; y < kSliderFrameHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint32_t expected = strip[(c.frame * kSliderFrameHeight + y) * kWidth + x];
         if (surfaceOf(frame).pixel(where.left + x, where.top + y) != expected) ++wrong;
       }
     }

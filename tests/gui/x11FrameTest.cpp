@@ -14,12 +14,11 @@
 #include <thread>
 
 #include "tests/gui/toolkitDoubles.h"
+#include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 402;
 constexpr int kWaitMs = 5000;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 const CRect kViewRect(55, 130, 142, 291);
@@ -36,11 +35,11 @@ class X11FrameTest : public ::testing::Test {
     const int screen = DefaultScreen(host);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    parent = XCreateWindow(host, RootWindow(host, screen), 20, 20, kWidth + 40, kHeight + 40, 0,
+    parent = XCreateWindow(host, RootWindow(host, screen), 20, 20, kEditorWidth + 40, kEditorHeight + 40, 0,
                            CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
     XMapRaised(host, parent);
     XSync(host, False);
-    background = new CBitmap(10000);
+    background = new CBitmap(kPanelBitmap);
   }
   void TearDown() override {
     frame.reset();
@@ -51,7 +50,7 @@ class X11FrameTest : public ::testing::Test {
   }
 
   void open() {
-    frame = std::make_unique<CFrame>(CRect(0, 0, kWidth, kHeight),
+    frame = std::make_unique<CFrame>(CRect(0, 0, kEditorWidth, kEditorHeight),
                                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)), nullptr);
     frame->setBackground(background);
     view = new ScriptedView(kViewRect, 0x00FF00);
@@ -105,7 +104,7 @@ TEST_F(X11FrameTest, PanelIsShownAndAClickReachesTheViewUnderThePointer) {
   ASSERT_NE(panel, nullptr);
   const int x = 20;
   const int y = 380;
-  EXPECT_TRUE(idleUntil([&] { return shownPixel(x, y) == (panel[y * kWidth + x] & kRgbMask); }))
+  EXPECT_TRUE(idleUntil([&] { return shownPixel(x, y) == (panel[y * kEditorWidth + x] & kRgbMask); }))
       << "the panel's pixel never reached the screen";
   EXPECT_TRUE(idleUntil([&] { return shownPixel(60, 140) == 0x00FF00; }));
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kEditorWidth = 500;
-constexpr int kEditorHeight = 402;
+#include "tests/support/panelPlaces.h"
+
 // Windows read back without their alpha.
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 

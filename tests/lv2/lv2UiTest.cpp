@@ -20,6 +20,7 @@
 
 #include "shell/programRecord.h"
 #include "tests/support/filmFrameOnScreen.h"
+#include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
 #include "tests/lv2/lv2Host.h"
 
@@ -32,10 +33,7 @@
 
 namespace {
 constexpr int kWaitMs = 5000;
-constexpr int kDelay = 1;
-constexpr std::uint32_t kDelayPort = lv2Ports::kFirstControl + kDelay;
-constexpr int kDelayLeft = 162, kDelayTop = 133, kSliderWidth = 87, kSliderHeight = 161;
-constexpr int kDelayBitmap = 10002;
+constexpr std::uint32_t kDelayPort = lv2Ports::kFirstControl + kDelay.tag;
 constexpr std::uint32_t kRgbMask = 0xFFFFFF;
 
 // What the UI told the host, in order.
@@ -140,7 +138,7 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
   void button(bool down) { xtestButton(display, 1, down); }
   void key(KeySym keysym, bool down) { xtestKey(display, keysym, down); }
   int delayFrameOnScreen() {
-    return filmFrameOnScreen(display, editor, kDelayLeft, kDelayTop, kSliderWidth, kSliderHeight, kDelayBitmap);
+    return filmFrameOnScreen(display, editor, kDelay);
   }
 
   std::uint32_t pixel(int x, int y) {
@@ -193,13 +191,13 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 Display* lv2UiTest::display = nullptr;
 
 TEST_P(lv2UiTest, ADragWritesTheDelayPortBetweenTouchBeginAndEnd) {
-  dsp.setControl(kDelay, 2.5f);
+  dsp.setControl(kDelay.tag, 2.5f);
   openUi();
   ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
   events.clear();
 
   constexpr int kSteps = 10, kStepPixels = 10;
-  const int x = kDelayLeft + kSliderWidth / 2, y = kDelayTop + kSliderHeight - 20;
+  const int x = kDelay.area.centerX(), y = kDelay.area.bottom - 20;
   movePointer(x, y);
   button(true);
   ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
@@ -222,7 +220,7 @@ TEST_P(lv2UiTest, ADragWritesTheDelayPortBetweenTouchBeginAndEnd) {
   // The plug-in takes the written port at its next run.
   dsp.process(std::vector<float>(2, 0.0f), {1});
   float delay;
-  std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay * sizeof(float)], sizeof delay);
+  std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay.tag * sizeof(float)], sizeof delay);
   EXPECT_NEAR(delay, 0.75f, 1e-6f);
 }
 
@@ -284,8 +282,8 @@ class lv2UiLearnTest : public lv2UiTest {};
 TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   openUi();
   ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
-  ASSERT_NE(pixel(kDelayLeft, kDelayTop) & kRgbMask, kRgbMask) << "the slider's corner is white already";
-  movePointer(kDelayLeft + kSliderWidth / 2, kDelayTop + kSliderHeight / 2);
+  ASSERT_NE(pixel(kDelay.area.left, kDelay.area.top) & kRgbMask, kRgbMask) << "the slider's corner is white already";
+  movePointer(kDelay.area.centerX(), kDelay.area.centerY());
   key(XK_Control_L, true);
   key(XK_Shift_L, true);
   button(true);
@@ -293,11 +291,11 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   key(XK_Shift_L, false);
   key(XK_Control_L, false);
   // The running effect outlines the waiting control in white, at the next idle.
-  ASSERT_TRUE(waitUntil([&] { return (pixel(kDelayLeft, kDelayTop) & kRgbMask) == kRgbMask; })) << "no outline";
+  ASSERT_TRUE(waitUntil([&] { return (pixel(kDelay.area.left, kDelay.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
   dsp.queueMidi(0xB0, 21, 10);
   dsp.queueMidi(0xB0, 21, 10);
   dsp.process(std::vector<float>(2, 0.0f), {1});
-  EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay]), 21);
+  EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay.tag]), 21);
   EXPECT_TRUE(events.empty()) << "the learn gesture is no edit";
 }
 

@@ -57,7 +57,7 @@ bool EditorBatteryTest::idleUntil(Plugin& plugin, const std::function<bool()>& c
 }
 
 ::testing::AssertionResult EditorBatteryTest::showsValues(int slot, Plugin& plugin) {
-  for (const sliderPlace& slider : kSliders) {
+  for (const controlPlace& slider : kSliders) {
     const float value = plugin.getParameter(slider.tag);
     const int expected = expectedSliderFrame(value);
     int shown = -1;

@@ -14,19 +14,19 @@ int expectedSliderFrame(float value) {
   return y >= lastTop ? kSliderFrames - 1 : y / kSliderFrameHeight;
 }
 
-int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const sliderPlace& slider) {
+int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const controlPlace& slider) {
   std::vector<std::uint32_t> shown;
-  if (!windows.readPixels(slot, plugin, slider.rect, shown)) return -1;
+  if (!windows.readPixels(slot, plugin, slider.area, shown)) return -1;
   const filmStrip& strip = stripOf(slider.bitmap);
-  const int w = slider.rect.width();
-  const int h = slider.rect.height();
+  const int w = slider.area.width();
+  const int h = slider.area.height();
   if (strip.width != w || static_cast<int>(shown.size()) != w * h) return -1;
-  for (int f = 0; f < strip.height / kSliderFrameHeight; ++f) {
+  for (int f = 0; f < strip.height / slider.frameHeight; ++f) {
     bool same = true;
     for (int y = 0; y < h && same; ++y)
       for (int x = 0; x < w && same; ++x)
         same = (shown[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu) ==
-               (strip.at(x, f * kSliderFrameHeight + y) & 0xFFFFFFu);
+               (strip.at(x, f * slider.frameHeight + y) & 0xFFFFFFu);
     if (same) return f;
   }
   return -1;

@@ -1,6 +1,6 @@
-// What the editor battery's cases share: the panel's layout as the user sees it, the film-strip
-// frame a slider must show for a value, and an audio thread that keeps an instance processing
-// 32-frame blocks (with MIDI and automation) while the GUI thread works the editor.
+// What the editor battery's cases share: the film-strip frame a slider must show for a value, and
+// an audio thread that keeps an instance processing 32-frame blocks (with MIDI and automation)
+// while the GUI thread works the editor. The panel's places are in panelPlaces.h.
 #pragma once
 
 #include <atomic>
@@ -12,39 +12,21 @@
 #include "tests/support/battery.h"
 #include "tests/support/pluginFixture.h"
 #include "tests/support/editorWindows.h"
+#include "tests/support/panelPlaces.h"
 
 namespace editorBattery {
 
-using hostWindows::area;
 using hostWindows::EditorWindows;
 using hostWindows::editorWindows;
-using hostWindows::kEditorHeight;
-using hostWindows::kEditorWidth;
 using hostWindows::kSlots;
 
 constexpr int kParamCount = 6;
 constexpr int kProgramCount = 5;
-constexpr int kSliderTags = 4;  // parameters 0..3 are sliders
-constexpr int kPowerTag = 5;
 constexpr std::int32_t kLeftButton = 1 << 1;  // MouseFlags kLButton
 constexpr std::int32_t kShiftKey = 1 << 4;
 constexpr std::int32_t kControlKey = 1 << 5;
 constexpr std::int32_t kLearnGesture = kControlKey | kShiftKey;
 
-struct sliderPlace {
-  int tag;
-  area rect;
-  int bitmap;
-};
-constexpr sliderPlace kSliders[kSliderTags] = {
-    {0, {55, 130, 142, 291}, 10001},
-    {1, {162, 133, 249, 294}, 10002},
-    {2, {264, 134, 351, 295}, 10003},
-    {3, {369, 135, 456, 296}, 10004},
-};
-constexpr area kPowerSwitch{315, 97, 421, 127};
-constexpr int kSliderFrameHeight = 161;
-constexpr int kSliderFrames = 36;
 // A drag of this many pixels moves a slider over its whole range.
 constexpr int kDragRangePixels = 200;
 
@@ -52,7 +34,7 @@ constexpr int kDragRangePixels = 200;
 // value * (strip height - one frame), the last one from 1 up, the first for anything below 0.
 int expectedSliderFrame(float value);
 // The frame the slider in slot shows now, or -1 when no frame matches (or the pixels are unreadable).
-int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const sliderPlace& slider);
+int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const controlPlace& slider);
 
 // The host's audio thread for one instance: 32-frame blocks at 44.1 kHz, paced to real time, with
 // a control change now and then and (if asked) automation of every parameter. The processing call

@@ -13,21 +13,11 @@
 
 #include "gui/platformWindow.h"
 #include "host/testHost.h"
+#include "tests/support/panelPlaces.h"
 
 namespace hostWindows {
 
 constexpr int kSlots = 8;  // instances with an editor open at once
-constexpr int kEditorWidth = 500;
-constexpr int kEditorHeight = 402;
-
-// A rectangle of editor pixels, right and bottom exclusive.
-struct area {
-  int left, top, right, bottom;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  int centerX() const { return (left + right) / 2; }
-  int centerY() const { return (top + bottom) / 2; }
-};
 
 class EditorWindows {
  public:
@@ -46,10 +36,10 @@ class EditorWindows {
   // One turn of the host's event loop (messages, server round trip); no editor idle.
   virtual void pump() = 0;
   // The editor's pixels in r as the window shows them, 0x00RRGGBB row by row; false if unreadable.
-  virtual bool readPixels(int slot, Plugin& plugin, const area& r, std::vector<std::uint32_t>& out) = 0;
+  virtual bool readPixels(int slot, Plugin& plugin, const rect& r, std::vector<std::uint32_t>& out) = 0;
   // What the screen shows of the editor in r right now, asking the editor to paint nothing (the
   // slot's parent is in front since parentFor). Where readPixels already reads the screen, the same.
-  virtual bool readScreen(int slot, Plugin& plugin, const area& r, std::vector<std::uint32_t>& out) {
+  virtual bool readScreen(int slot, Plugin& plugin, const rect& r, std::vector<std::uint32_t>& out) {
     return readPixels(slot, plugin, r, out);
   }
   // Pointer input at editor pixels, as the window system delivers it: offscreen at once, windowed

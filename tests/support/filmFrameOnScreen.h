@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tests/support/filmStrips.h"
+#include "tests/support/panelPlaces.h"
 
 // Last: Xlib's macros would clash with names in other headers.
 #include <X11/Xlib.h>
@@ -28,4 +29,9 @@ inline int filmFrameOnScreen(Display* display, Window window, int left, int top,
   }
   XDestroyImage(image);
   return found;
+}
+
+// The frame of the control's film strip that window shows in the control's place, or -1.
+inline int filmFrameOnScreen(Display* display, Window window, const controlPlace& c) {
+  return filmFrameOnScreen(display, window, c.area.left, c.area.top, c.area.width(), c.area.height(), c.bitmap);
 }

@@ -17,8 +17,8 @@ class NativeWindows : public EditorWindows {
   // How many windows the slot's parent holds now (after a server round trip or the messages).
   virtual int windowCountIn(int slot) = 0;
   // Its pixels as readPixels and readScreen read them, the instance aside.
-  virtual bool pixelsOf(int slot, const area& r, std::vector<std::uint32_t>& out) = 0;
-  virtual bool screenOf(int slot, const area& r, std::vector<std::uint32_t>& out) { return pixelsOf(slot, r, out); }
+  virtual bool pixelsOf(int slot, const rect& r, std::vector<std::uint32_t>& out) = 0;
+  virtual bool screenOf(int slot, const rect& r, std::vector<std::uint32_t>& out) { return pixelsOf(slot, r, out); }
   // Input as press, move and release give it. modifiers may hold kShift, kControl and kAlt.
   virtual void pressIn(int slot, int x, int y, std::int32_t modifiers, std::int32_t button) = 0;
   virtual void moveIn(int slot, int x, int y) = 0;
@@ -35,10 +35,10 @@ class NativeWindows : public EditorWindows {
     if (count != 0) return ::testing::AssertionFailure() << "closed, but the parent holds " << count << " windows";
     return ::testing::AssertionSuccess();
   }
-  bool readPixels(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) final {
+  bool readPixels(int slot, Plugin&, const rect& r, std::vector<std::uint32_t>& out) final {
     return pixelsOf(slot, r, out);
   }
-  bool readScreen(int slot, Plugin&, const area& r, std::vector<std::uint32_t>& out) final {
+  bool readScreen(int slot, Plugin&, const rect& r, std::vector<std::uint32_t>& out) final {
     return screenOf(slot, r, out);
   }
   void press(int slot, Plugin&, int x, int y, std::int32_t modifiers, std::int32_t button) final {

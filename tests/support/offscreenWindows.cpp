@@ -34,7 +34,7 @@ class OffscreenWindows final : public EditorWindows {
 
   void pump() override {}
 
-  bool readPixels(int, Plugin& plugin, const area& r, std::vector<std::uint32_t>& out) override {
+  bool readPixels(int, Plugin& plugin, const rect& r, std::vector<std::uint32_t>& out) override {
     const BhOffscreenProbe* probe = probeOf(plugin);
     if (!probe) return false;
     out.clear();

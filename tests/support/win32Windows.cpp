@@ -77,14 +77,14 @@ class Win32Windows final : public NativeWindows {
     }
   }
 
-  bool pixelsOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
+  bool pixelsOf(int slot, const rect& r, std::vector<std::uint32_t>& out) override {
     HWND editor = GetWindow(containers[slot], GW_CHILD);
     if (!editor) return false;
     return readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::printClient,
                             out);
   }
 
-  bool screenOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
+  bool screenOf(int slot, const rect& r, std::vector<std::uint32_t>& out) override {
     HWND editor = GetWindow(containers[slot], GW_CHILD);
     return editor &&
            readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::fromScreen, out);

@@ -93,7 +93,7 @@ class X11Windows final : public NativeWindows {
 
   void pump() override { XSync(display, False); }
 
-  bool pixelsOf(int slot, const area& r, std::vector<std::uint32_t>& out) override {
+  bool pixelsOf(int slot, const rect& r, std::vector<std::uint32_t>& out) override {
     const Window editor = editorOf(slot);
     if (!editor) return false;
     // The parents overlap: the server keeps no pixels of a covered window. Raised, the editor is

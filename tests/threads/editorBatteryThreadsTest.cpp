@@ -136,19 +136,19 @@ void EditorThreads::run(double seconds) {
     Ticker frame(kGuiHz);
     long f = 0;
     int dragFrame = -1;
-    const sliderPlace* dragged = &kSliders[0];
+    const controlPlace* dragged = &kSliders[0];
     int x = 0, y = 0;
     while (running()) {
       // Between two drags, once every kLearnEveryFrames frames.
       if (dragFrame < 0 && f / kLearnEveryFrames > n.learnGestures.load(std::memory_order_relaxed)) {
-        const sliderPlace& s = kSliders[rng.below(kSliderTags)];
-        probe->mouseDown(probe->context, s.rect.centerX(), s.rect.centerY(), kLeftButton | kLearnGesture);
-        probe->mouseUp(probe->context, s.rect.centerX(), s.rect.centerY(), kLearnGesture);
+        const controlPlace& s = kSliders[rng.below(kSliderCount)];
+        probe->mouseDown(probe->context, s.area.centerX(), s.area.centerY(), kLeftButton | kLearnGesture);
+        probe->mouseUp(probe->context, s.area.centerX(), s.area.centerY(), kLearnGesture);
         n.learnGestures.fetch_add(1, std::memory_order_relaxed);
       } else if (dragFrame < 0) {
-        dragged = &kSliders[rng.below(kSliderTags)];
-        x = dragged->rect.centerX();
-        y = dragged->rect.centerY();
+        dragged = &kSliders[rng.below(kSliderCount)];
+        x = dragged->area.centerX();
+        y = dragged->area.centerY();
         probe->mouseDown(probe->context, x, y, kLeftButton);
         dragFrame = 0;
       } else if (++dragFrame < kDragFrames) {

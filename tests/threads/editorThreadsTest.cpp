@@ -44,7 +44,7 @@ TEST_F(EditorTest, OpenAndCloseWhileAudioMidiAndAutomationRun) {
 
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     openEditor();
-    const controlPlace& slider = kSliders[cycle % 4];
+    const controlPlace& slider = kSliders[cycle % kSliderCount];
     // A learn gesture, a drag and a switch press: outline requests, echoes and edits meet the other
     // threads' changes.
     clickOn(slider, kLButton | kControl | kShift);
