@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/editorFrames.h"
 #include "tests/support/editorWindows.h"
-#include "tests/support/filmStrips.h"
 #include "tests/support/pluginFixture.h"
 
 constexpr int kSlot = 0;  // one editor at a time, in the first of the host's parent windows
@@ -59,21 +59,7 @@ class EditorWindowTest : public PluginTest {
   // The control's film-strip frame as the window shows it (the first of equal ones), or -1;
   // onScreen reads what the screen has without asking the editor to paint.
   int frameShown(const controlPlace& c, bool onScreen = false) {
-    std::vector<std::uint32_t> pixels;
-    const bool read = onScreen ? windows().readScreen(kSlot, *plugin, c.area, pixels)
-                               : windows().readPixels(kSlot, *plugin, c.area, pixels);
-    const int w = c.area.width(), h = c.area.height();
-    const filmStrip& strip = stripOf(c.bitmap);
-    if (!read || strip.width != w || static_cast<int>(pixels.size()) != w * h) return -1;
-    for (int f = 0; f < strip.height / c.frameHeight; ++f) {
-      bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x)
-          same = (pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu) ==
-                 (strip.at(x, f * c.frameHeight + y) & 0xFFFFFFu);
-      if (same) return f;
-    }
-    return -1;
+    return hostWindows::frameShownIn(windows(), kSlot, *plugin, c, onScreen);
   }
   int delayFrameShown() { return frameShown(kDelay); }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/editorFrames.h"
+
 namespace editorBattery {
 
 namespace {
@@ -61,7 +63,7 @@ bool EditorBatteryTest::idleUntil(Plugin& plugin, const std::function<bool()>& c
     const float value = plugin.getParameter(slider.tag);
     const int expected = expectedSliderFrame(value);
     int shown = -1;
-    idleUntil(plugin, [&] { return (shown = shownSliderFrame(windows(), slot, plugin, slider)) == expected; });
+    idleUntil(plugin, [&] { return (shown = hostWindows::frameShownIn(windows(), slot, plugin, slider)) == expected; });
     if (shown != expected)
       return ::testing::AssertionFailure() << "slot " << slot << ": slider " << slider.tag << " shows frame " << shown
                                            << ", its value " << value << " is frame " << expected;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "tests/support/filmStrips.h"
-
 namespace editorBattery {
 
 int expectedSliderFrame(float value) {
@@ -12,24 +10,6 @@ int expectedSliderFrame(float value) {
   if (value >= 1.0f) return kSliderFrames - 1;
   const int y = static_cast<int>(value * static_cast<float>(lastTop));
   return y >= lastTop ? kSliderFrames - 1 : y / kSliderFrameHeight;
-}
-
-int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const controlPlace& slider) {
-  std::vector<std::uint32_t> shown;
-  if (!windows.readPixels(slot, plugin, slider.area, shown)) return -1;
-  const filmStrip& strip = stripOf(slider.bitmap);
-  const int w = slider.area.width();
-  const int h = slider.area.height();
-  if (strip.width != w || static_cast<int>(shown.size()) != w * h) return -1;
-  for (int f = 0; f < strip.height / slider.frameHeight; ++f) {
-    bool same = true;
-    for (int y = 0; y < h && same; ++y)
-      for (int x = 0; x < w && same; ++x)
-        same = (shown[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu) ==
-               (strip.at(x, f * slider.frameHeight + y) & 0xFFFFFFu);
-    if (same) return f;
-  }
-  return -1;
 }
 
 AudioThread::AudioThread(Plugin& plugin, options how) : plugin(plugin) {

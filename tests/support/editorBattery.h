@@ -33,8 +33,6 @@ constexpr int kDragRangePixels = 200;
 // The film-strip frame a slider shows for a normalised value: the frame whose band holds
 // value * (strip height - one frame), the last one from 1 up, the first for anything below 0.
 int expectedSliderFrame(float value);
-// The frame the slider in slot shows now, or -1 when no frame matches (or the pixels are unreadable).
-int shownSliderFrame(EditorWindows& windows, int slot, Plugin& plugin, const controlPlace& slider);
 
 // The host's audio thread for one instance: 32-frame blocks at 44.1 kHz, paced to real time, with
 // a control change now and then and (if asked) automation of every parameter. The processing call
