@@ -54,35 +54,25 @@ class butterworthSection {
   // coefficients change only with the rate, so the owner keeps them in lanes (host thread, while
   // processing is suspended); the loop takes the histories in and hands them back (audio thread).
   static butterworthStep<quad> coefficientLanesOf(const butterworthSection* const (&s)[4]) {
-    const auto lanes = [&s](float butterworthStep<float>::*field) {
-      return quad(_mm_setr_ps(s[0]->state.*field, s[1]->state.*field, s[2]->state.*field,
-                              s[3]->state.*field));
-    };
     using f = butterworthStep<float>;
-    return {lanes(&f::a0), lanes(&f::a1), lanes(&f::a2), lanes(&f::b1), lanes(&f::b2),
-            quad(0.0f), quad(0.0f), quad(0.0f), quad(0.0f)};
+    return {inLanes(s, &f::a0), inLanes(s, &f::a1), inLanes(s, &f::a2), inLanes(s, &f::b1),
+            inLanes(s, &f::b2), quad(0.0f), quad(0.0f), quad(0.0f), quad(0.0f)};
   }
   static BH_ALWAYS_INLINE void takeHistories(butterworthStep<quad>& lanes,
                                              const butterworthSection* const (&s)[4]) {
-    const auto history = [&s](float butterworthStep<float>::*field) {
-      return quad(_mm_setr_ps(s[0]->state.*field, s[1]->state.*field, s[2]->state.*field,
-                              s[3]->state.*field));
-    };
-    lanes.x1 = history(&butterworthStep<float>::x1);
-    lanes.x2 = history(&butterworthStep<float>::x2);
-    lanes.y2 = history(&butterworthStep<float>::y2);
-    lanes.y1 = history(&butterworthStep<float>::y1);
+    using f = butterworthStep<float>;
+    lanes.x1 = inLanes(s, &f::x1);
+    lanes.x2 = inLanes(s, &f::x2);
+    lanes.y2 = inLanes(s, &f::y2);
+    lanes.y1 = inLanes(s, &f::y1);
   }
   template <int lane>
   static BH_ALWAYS_INLINE void keepHistory(const butterworthStep<quad>& lanes,
                                            butterworthSection& s) {
-    const auto at = [](quad q) {
-      return _mm_cvtss_f32(_mm_shuffle_ps(q.v, q.v, _MM_SHUFFLE(lane, lane, lane, lane)));
-    };
-    s.state.x1 = at(lanes.x1);
-    s.state.x2 = at(lanes.x2);
-    s.state.y2 = at(lanes.y2);
-    s.state.y1 = at(lanes.y1);
+    s.state.x1 = lanes.x1.lane<lane>();
+    s.state.x2 = lanes.x2.lane<lane>();
+    s.state.y2 = lanes.y2.lane<lane>();
+    s.state.y1 = lanes.y1.lane<lane>();
   }
 
  protected:
@@ -92,7 +82,16 @@ class butterworthSection {
 
   float cutoff = 0.0f;
   butterworthStep<float> state{};
+
   const dspRates* rates;
+
+ private:
+  // One field of four sections, section k in lane k.
+  static BH_ALWAYS_INLINE quad inLanes(const butterworthSection* const (&s)[4],
+                                       float butterworthStep<float>::*field) {
+    return quad(_mm_setr_ps(s[0]->state.*field, s[1]->state.*field, s[2]->state.*field,
+                            s[3]->state.*field));
+  }
 };
 
 class butterworthHighPass : public butterworthSection {

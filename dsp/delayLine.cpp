@@ -97,4 +97,3 @@ void delayLine::setLength(std::uint32_t newLength) {
     heads.resync = true;
   }
 }
-

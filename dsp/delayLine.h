@@ -175,7 +175,7 @@ struct stereoDelayHeads {
 
   // Steady: both heads a whole-sample distance D apart and moving at exactly one sample per
   // frame. Then R + 1, R + 2 ... are exact and keep R's fraction as long as R stays in its binade
-  // and wraps nowhere, and the distance (W - R) + 1 stays the same at every frame, so its step
+  // (a head below 1 never does) and wraps nowhere, and the distance (W - R) + 1 stays the same at every frame, so its step
   // is not recomputed: each frame reads the two samples after the last frame's at the same
   // fraction.
   BH_ALWAYS_INLINE bool isSteadyFor(std::int32_t n) const {
@@ -183,7 +183,7 @@ struct stereoDelayHeads {
     const stereo last = readPos + frames;
     return (step == stereo(1.0f)).allSet() &&
            truncated((writePos - readPos) + 1.0f).sameAs(stepForDifference) &&
-           (readPos >= 1.0f).allSet() && sameBinade(readPos, last) &&
+           sameBinade(readPos, last) &&
            (last < lengthAsFloat - 1.0f).allSet() &&
            readsStayBehind(truncated(readPos), truncated(last) + 1);
   }

@@ -38,8 +38,10 @@ struct floatLanes {
       : v(_mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right))) {}
 
   BH_ALWAYS_INLINE float left() const { return _mm_cvtss_f32(v); }
-  BH_ALWAYS_INLINE float right() const {
-    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+  BH_ALWAYS_INLINE float right() const { return lane<1>(); }
+  template <int k>
+  BH_ALWAYS_INLINE float lane() const {
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(k, k, k, k)));
   }
 
   // Hidden friends, so that a float operand converts to lanes as it does for the stereo constants.
