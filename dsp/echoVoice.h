@@ -123,6 +123,6 @@ class echoVoice {
   std::atomic<std::int32_t> inputSelect{static_cast<std::int32_t>(param::kInputDefault)};
   std::atomic<std::int32_t> powerOn{static_cast<std::int32_t>(param::kPowerDefault)};
   // Counts the changes of the values above (all but the delay time), so the audio thread can see
-  // with one read per sample whether it must read them again.
+  // with one read whether it must read them again.
   std::atomic<std::uint32_t> settingsGeneration{0};
 };
