@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,22 +179,48 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
   return {c->major | subtype, chosen + "-bit " + c->name, true};
 }
 
-OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate) : path_(path) {
-  int fd = -1;
-  temp_ = makeTemporaryBeside(path, &fd);
-  if (temp_.empty()) throw Failure{cannotWrite(path, errno)};
+PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
+  temp_ = makeTemporaryBeside(path_, &fd_);
+  if (temp_.empty()) throw Failure{cannotWrite(path_, errno)};
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!committed_) unlink(temp_.c_str());
+  forgetTemporary(temp_);
+}
+
+void PendingFile::write(const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Failure{cannotWrite(path_, n < 0 ? errno : EIO)};
+    done += static_cast<std::size_t>(n);
+  }
+  const int status = close(fd_);
+  fd_ = -1;
+  if (status != 0) throw Failure{cannotWrite(path_, errno)};
+}
+
+void PendingFile::commit() {
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
+  committed_ = true;
+}
+
+void PendingFile::uncommit() {
+  if (committed_) unlink(path_.c_str());
+}
+
+OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate)
+    : path_(path), pending_(path) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
   info.channels = 2;
   info.format = format.sndfileFormat;
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (!file_) {
-    const std::string why = sf_strerror(nullptr);
-    close(fd);
-    unlink(temp_.c_str());
-    forgetTemporary(temp_);
-    throw Failure{"cannot write " + path + ": " + why};
-  }
+  file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_TRUE);
+  if (!file_) throw Failure{"cannot write " + path + ": " + sf_strerror(nullptr)};
+  pending_.releaseDescriptor();  // libsndfile closes it with the file
   // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   // Integer formats: beyond full scale is clipped, not wrapped around.
@@ -202,8 +229,6 @@ OutputFile::OutputFile(const std::string& path, const OutputFormat& format, doub
 
 OutputFile::~OutputFile() {
   if (file_) sf_close(file_);
-  if (!committed_) unlink(temp_.c_str());
-  forgetTemporary(temp_);
 }
 
 void OutputFile::write(const float* left, const float* right, int frames) {
@@ -237,7 +262,4 @@ void OutputFile::finish() {
   if (status != 0) throw Failure{errno ? cannotWrite(path_, errno) : "cannot write " + path_ + ": " + sf_error_number(status)};
 }
 
-void OutputFile::commit() {
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
-  committed_ = true;
-}
+void OutputFile::commit() { pending_.commit(); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/render/failure.h"
 
@@ -45,6 +46,27 @@ struct OutputFormat {
 // format's default); throws Failure naming what is possible.
 OutputFormat outputFormatFor(const std::string& path, const std::string& bits);
 
+// A file written beside its name and given the name only by commit(); the temporary is made at
+// once, so a place that cannot be written fails before any rendering. Removed unless committed.
+class PendingFile {
+ public:
+  explicit PendingFile(std::string path);  // throws Failure
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  int descriptor() const { return fd_; }
+  void releaseDescriptor() { fd_ = -1; }  // someone else closes it from now on
+  void write(const std::vector<std::uint8_t>& bytes);  // all of them, then closes; throws Failure
+  void commit();    // puts the file under its name; throws Failure
+  void uncommit();  // a later file failed: take this one away again
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
 class OutputFile {
  public:
   OutputFile(const std::string& path, const OutputFormat& format, double rate);  // throws
@@ -61,9 +83,9 @@ class OutputFile {
   std::int64_t overFullScale() const { return over_; }
 
  private:
-  std::string path_, temp_;
+  std::string path_;
+  PendingFile pending_;
   SNDFILE* file_ = nullptr;
-  bool committed_ = false;
   std::int64_t frames_ = 0, over_ = 0;
   float peak_ = 0;
   float interleaved_[2 * 1024];

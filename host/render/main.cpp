@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,45 +24,6 @@ namespace {
 // tiny constant, which this ends as well.
 constexpr double kQuietWindowSeconds = 0.25;
 constexpr float kQuietPeakToPeak = 1e-5f;
-
-// A file written beside its name and given the name only when the whole render has succeeded; the
-// temporary is made at once, so a place that cannot be written fails before any rendering.
-class PendingFile {
- public:
-  explicit PendingFile(std::string path) : path_(std::move(path)) {
-    temp_ = makeTemporaryBeside(path_, &fd_);
-    if (temp_.empty()) throw Failure{cannotWrite(path_, errno)};
-  }
-  ~PendingFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_.c_str());
-    forgetTemporary(temp_);
-  }
-  void write(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw Failure{cannotWrite(path_, n < 0 ? errno : EIO)};
-      done += static_cast<std::size_t>(n);
-    }
-    const int status = close(fd_);
-    fd_ = -1;
-    if (status != 0) throw Failure{cannotWrite(path_, errno)};
-  }
-  void commit() {
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
-    committed_ = true;
-  }
-  void uncommit() {  // a later file failed: take this one away again
-    if (committed_) unlink(path_.c_str());
-  }
-
- private:
-  std::string path_, temp_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
 
 // Where the audio comes from: an input file, or the demo held in memory (a fixed eight seconds).
 class Source {
