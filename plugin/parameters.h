@@ -1,5 +1,5 @@
-// The plug-in's six parameters: their indices (the editor's control tags are the same numbers), the
-// index check, and their ranges and defaults in real units. Factory program 0 and the echo voice's
+// The plug-in's six parameters: their indices (the editor's control tags are the same numbers), their
+// full names, the index check, and their ranges and defaults in real units. Factory program 0 and the echo voice's
 // state before the first parameter change are these defaults. Header-only and dependency-free, so
 // every layer can read it.
 #pragma once
@@ -18,6 +18,10 @@ enum index : std::int32_t {
   kPowerSwitch = 5,
 };
 constexpr std::int32_t kCount = 6;
+
+// The full names, in index order: what the host lists and what a setting may be called by.
+constexpr const char* kNames[kCount] = {"Mic Level",      "Delay",       "Repeat", "Depth",
+                                        "Input Selector", "Power Switch"};
 
 // Any integer type a host or a chunk hands us (VST passes indices as 32- and pointer-size ints).
 constexpr bool isIndex(std::int64_t i) { return i >= 0 && i < kCount; }

@@ -17,17 +17,17 @@ constexpr int kSliderPrecision = 1;
 
 tinechoParamManager::tinechoParamManager() {
   using namespace param;
-  this->addParam(kMicLevel, "Mic Level", "Mic Lvl", "", kMicLevelMin, kMicLevelMax,
+  this->addParam(kMicLevel, kNames[kMicLevel], "Mic Lvl", "", kMicLevelMin, kMicLevelMax,
                  kMicLevelDefault, kParamLinear);
-  this->addParam(kDelay, "Delay", "Delay", "", kDelayMinMs, kDelayMaxMs, kDelayDefaultMs,
+  this->addParam(kDelay, kNames[kDelay], "Delay", "", kDelayMinMs, kDelayMaxMs, kDelayDefaultMs,
                  kParamLinear);
-  this->addParam(kRepeat, "Repeat", "Repeat", "", kRepeatMin, kRepeatMax, kRepeatDefault,
+  this->addParam(kRepeat, kNames[kRepeat], "Repeat", "", kRepeatMin, kRepeatMax, kRepeatDefault,
                  kParamLinear);
-  this->addParam(kDepth, "Depth", "Depth", "", kDepthMinPercent, kDepthMaxPercent,
+  this->addParam(kDepth, kNames[kDepth], "Depth", "", kDepthMinPercent, kDepthMaxPercent,
                  kDepthDefaultPercent, kParamPercent);
-  this->addParam(kInputSelector, "Input Selector", "Input", "", kInputMic, kInputLine,
+  this->addParam(kInputSelector, kNames[kInputSelector], "Input", "", kInputMic, kInputLine,
                  kInputDefault, kParamInteger);
-  this->addParam(kPowerSwitch, "Power Switch", "Power", "", kPowerOff, kPowerOn, kPowerDefault,
+  this->addParam(kPowerSwitch, kNames[kPowerSwitch], "Power", "", kPowerOff, kPowerOn, kPowerDefault,
                  kParamInteger);
 }
 

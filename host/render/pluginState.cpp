@@ -8,17 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "host/presets/presetFile.h"
 #include "host/render/failure.h"
 #include "host/render/options.h"
+#include "plugin/parameters.h"
 
 namespace {
 constexpr std::size_t kMaxPresetBytes = 1 << 20;
 constexpr const char* kPluginFile = "BrickhutReverb.so";
-// The parameters' full names, by index, beside the host's short ones.
-constexpr const char* kLongNames[] = {"Mic Level", "Delay", "Repeat", "Depth", "Input Selector", "Power Switch"};
 
 std::string folded(const std::string& s) {
   std::string out;
@@ -94,7 +92,7 @@ void applyProgram(Plugin& plugin, const std::string& which) {
 void applySetting(Plugin& plugin, const std::string& name, float value) {
   const int count = plugin.effect()->numParams;
   for (int i = 0; i < count; ++i) {
-    const bool isLong = i < static_cast<int>(std::size(kLongNames)) && folded(kLongNames[i]) == folded(name);
+    const bool isLong = param::isIndex(i) && folded(param::kNames[i]) == folded(name);
     if (isLong || folded(plugin.paramName(i)) == folded(name)) {
       plugin.setParameter(i, value);
       return;
@@ -102,7 +100,7 @@ void applySetting(Plugin& plugin, const std::string& name, float value) {
   }
   std::string known;
   for (int i = 0; i < count; ++i) {
-    known += (i ? ", " : "") + std::string(i < static_cast<int>(std::size(kLongNames)) ? kLongNames[i] : "");
+    known += (i ? ", " : "") + std::string(param::isIndex(i) ? param::kNames[i] : "");
     known += " (" + plugin.paramName(i) + ")";
   }
   throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
