@@ -22,17 +22,15 @@
 #include <vector>
 
 #include "host/testHost.h"
+#include "plugin/parameters.h"
 
 namespace {
 
 constexpr float sampleRate = 48000.0f;
+constexpr auto framesPerSecond = static_cast<std::int64_t>(sampleRate);
 constexpr std::int32_t hostBlock = 512;
 constexpr const char* slapDelayPath = "/usr/lib/vst/lsp-plugins/slap-delay-stereo.so";
 constexpr const char* artDelayPath = "/usr/lib/vst/lsp-plugins/art-delay-stereo.so";
-
-// Our parameter indices and the normalised values the cases use.
-constexpr VstInt32 ourDelay = 1, ourInputSelector = 4;
-constexpr float lineInput = 1.0f;
 
 // The same noise for every instance: a fixed xorshift sequence at half scale.
 const std::vector<float>& noise() {
@@ -67,11 +65,9 @@ struct contender {
   std::int64_t timedFrames = 0;
 };
 
-std::string parameterName(Plugin& p, VstInt32 i) { return p.paramName(i); }
-
 VstInt32 parameterIndex(Plugin& p, const std::string& name) {
   for (VstInt32 i = 0; i < p.effect()->numParams; ++i) {
-    if (parameterName(p, i) == name) return i;
+    if (p.paramName(i) == name) return i;
   }
   return -1;
 }
@@ -188,7 +184,7 @@ void runSideBySide(benchmark::State& state, contenders& all, const ratios& compa
   };
   // Settle: lines filled, parameters applied, any start glide done.
   for (auto& c : all) {
-    for (std::int64_t done = 0; done < 4 * 48000; done += c->frames) {
+    for (std::int64_t done = 0; done < 4 * framesPerSecond; done += c->frames) {
       block(*c);
       c->plugin->process(ins, outs, c->frames);
       if (c->observe) c->observe(*c, outL);
@@ -260,7 +256,7 @@ void BM_line_vs_lsp(benchmark::State& state) {
   std::string error;
   contenders all;
   all.push_back(ours("ours(Line)", &error));
-  if (all[0]) all[0]->plugin->setParameter(ourInputSelector, lineInput);
+  if (all[0]) all[0]->plugin->setParameter(param::kInputSelector, param::kInputLine);
   all.push_back(slapDelay(&error));
   all.push_back(artDelay(&error));
   if (loaded(state, all, error)) runSideBySide(state, all, {{0, 1}, {0, 2}});
@@ -278,7 +274,7 @@ void runPair(benchmark::State& state, const std::string& varied, const std::stri
   all.push_back(load(varied, build, &error));
   all.push_back(ours(plain, &error));
   if (!loaded(state, all, error)) return;
-  for (auto& c : all) c->plugin->setParameter(ourInputSelector, selector);
+  for (auto& c : all) c->plugin->setParameter(param::kInputSelector, selector);
   vary(*all[0]);
   runSideBySide(state, all, {{0, 1}});
 }
@@ -293,7 +289,7 @@ void glideBetweenDelays(contender& c) {
                                              std::vector<float>& r) {
     if (*sinceSwap >= 4096) {
       *longDelay = !*longDelay;
-      self.plugin->setParameter(ourDelay, *longDelay ? 1.0f : 0.1f);
+      self.plugin->setParameter(param::kDelay, *longDelay ? 1.0f : 0.1f);
       *sinceSwap = 0;
     }
     *sinceSwap += self.frames;
@@ -319,7 +315,7 @@ void decayingTail(contender& c) {
   };
   auto now = std::make_shared<phase>();
   c.prepare = [loud, now](contender& self, std::vector<float>& l, std::vector<float>& r) {
-    if (now->loudFrames < 48000) {
+    if (now->loudFrames < framesPerSecond) {
       now->loudFrames += self.frames;
       loud(self, l, r);
       return false;
@@ -329,17 +325,17 @@ void decayingTail(contender& c) {
     return now->quiet;
   };
   c.observe = [now](contender& self, const std::vector<float>& out) {
-    if (now->loudFrames < 48000) return;
+    if (now->loudFrames < framesPerSecond) return;
     float largest = 0.0f;
     for (std::int32_t i = 0; i < self.frames; ++i) largest = std::max(largest, std::fabs(out[i]));
     now->quiet = largest < 1e-30f;
     now->quietFrames += self.frames;
-    if (largest == 0.0f || now->quietFrames > 60 * 48000) *now = phase{};  // this tail is done: the next one begins
+    if (largest == 0.0f || now->quietFrames > 60 * framesPerSecond) *now = phase{};  // this tail is done: the next one begins
   };
 }
 
 void BM_tail_vs_loud(benchmark::State& state) {
-  runPair(state, "tail", "loud", lineInput, decayingTail);
+  runPair(state, "tail", "loud", param::kInputLine, decayingTail);
 }
 
 // Short host blocks against 512-frame blocks (Mic), optionally each beside another build of ours.
@@ -389,7 +385,7 @@ void BM_reference(benchmark::State& state) {
   all.push_back(ours("ours", &error));
   if (!loaded(state, all, error)) return;
   for (auto& c : all) {
-    c->plugin->setParameter(ourInputSelector, static_cast<float>(state.range(0)));
+    c->plugin->setParameter(param::kInputSelector, static_cast<float>(state.range(0)));
     if (mono) connectOneOutput(*c);
   }
   runSideBySide(state, all, {{0, 1}});
