@@ -13,6 +13,7 @@
 #include "host/render/failure.h"
 #include "host/render/options.h"
 #include "plugin/parameters.h"
+#include "shell/programRecord.h"
 
 namespace {
 constexpr std::size_t kMaxPresetBytes = 1 << 20;
@@ -108,11 +109,10 @@ void applySetting(Plugin& plugin, const std::string& name, float value) {
 
 void loadChunk(Plugin& plugin, const std::string& path) {
   const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
-  constexpr std::size_t kProgramBytes = 56, kBankBytes = 280;
-  if (bytes.size() != kProgramBytes && bytes.size() != kBankBytes)
-    throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) +
-                  " bytes; a program has 56, a bank 280)"};
-  if (!plugin.setChunk(bytes, bytes.size() == kProgramBytes))
+  if (bytes.size() != kProgramRecordBytes && bytes.size() != kBankBytes)
+    throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) + " bytes; a program has " +
+                  std::to_string(kProgramRecordBytes) + ", a bank " + std::to_string(kBankBytes) + ")"};
+  if (!plugin.setChunk(bytes, bytes.size() == kProgramRecordBytes))
     throw Failure{"the plug-in refused the state in " + path};
 }
 
