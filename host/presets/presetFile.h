@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "vst/aeffect.h"
+
 namespace presetfile {
 
 // ---- Layout -----------------------------------------------------------------------------------
-constexpr std::uint32_t fourCC(const char (&id)[5]) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(id[0])) << 24 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(id[3]));
-}
-constexpr std::uint32_t kChunkMagic = fourCC("CcnK");
-constexpr std::uint32_t kProgramChunkMagic = fourCC("FPCh");   // .fxp, opaque chunk
-constexpr std::uint32_t kProgramParamsMagic = fourCC("FxCk");  // .fxp, a float per parameter
-constexpr std::uint32_t kBankChunkMagic = fourCC("FBCh");      // .fxb, opaque chunk
-constexpr std::uint32_t kBankParamsMagic = fourCC("FxBk");     // .fxb, one FxCk record per program
+constexpr std::uint32_t kChunkMagic = fourCharId('C', 'c', 'n', 'K');
+constexpr std::uint32_t kProgramChunkMagic = fourCharId('F', 'P', 'C', 'h');   // .fxp, opaque chunk
+constexpr std::uint32_t kProgramParamsMagic = fourCharId('F', 'x', 'C', 'k');  // .fxp, a float per parameter
+constexpr std::uint32_t kBankChunkMagic = fourCharId('F', 'B', 'C', 'h');      // .fxb, opaque chunk
+constexpr std::uint32_t kBankParamsMagic = fourCharId('F', 'x', 'B', 'k');     // .fxb, one FxCk record per program
 constexpr std::size_t kProgramNameBytes = 28;
 constexpr std::size_t kProgramHeaderBytes = 60;  // up to and including chunkSize
 constexpr std::size_t kBankHeaderBytes = 160;    // the same, with currentProgram and 124 reserved bytes
