@@ -14,16 +14,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "host/render/options.h"
 
-std::string lowerExtension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
+namespace {
 
 // libsndfile fits a header that claims more audio than the file holds to the file; its log keeps
 // the claim, which is the length the file was meant to have: for WAV the data chunk's size

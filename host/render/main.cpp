@@ -191,7 +191,7 @@ int run(int argc, char** argv) {
                  "(--tail SECONDS sets the length)\n", kMaxTailSeconds);
 
   output.finish();
-  if (savedPreset) savedPreset->write(presetBytes(*plugin, endsWith(*o.savePreset, ".fxb")));
+  if (savedPreset) savedPreset->write(presetBytes(*plugin, lowerExtension(*o.savePreset) == "fxb"));
   if (savedChunk) savedChunk->write(plugin->getChunk(false));
   // Names last, and all or none.
   try {

@@ -37,12 +37,13 @@ bool parseNumber(const std::string& text, double& out) {
   return !text.empty() && end && *end == 0 && std::isfinite(out);
 }
 
-bool endsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
+std::string lowerExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -94,7 +95,7 @@ Options parseOptions(int argc, char** argv) {
       o.preset = value();
     } else if (arg == "--save-preset") {
       o.savePreset = value();
-      if (!endsWith(*o.savePreset, ".fxp") && !endsWith(*o.savePreset, ".fxb"))
+      if (const std::string ext = lowerExtension(*o.savePreset); ext != "fxp" && ext != "fxb")
         throw Failure{"--save-preset wants a name ending in .fxp (the current program) or .fxb (the bank)"};
     } else if (arg == "--list") {
       o.list = true;

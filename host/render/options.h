@@ -30,5 +30,5 @@ Options parseOptions(int argc, char** argv);
 
 // A whole, finite number and nothing after it.
 bool parseNumber(const std::string& text, double& out);
-// Case-insensitive, for file name extensions.
-bool endsWith(const std::string& s, const char* tail);
+// The file name's extension in lower case, without the dot; "" when it has none.
+std::string lowerExtension(const std::string& path);
