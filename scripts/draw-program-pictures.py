@@ -70,7 +70,7 @@ def envelope_db(samples):
     return points
 
 
-def measure(left, samples, capped):
+def measure(left, samples):
     """Echo time from the left channel (the right one repeats 3 ms later); how long the repeats
     last from both."""
     start = int(IMPULSE_AT * RATE)
@@ -81,7 +81,7 @@ def measure(left, samples, capped):
     first_db = 20 * math.log10(max(samples[first:first + int(0.004 * RATE)]))
     bound = 10 ** ((first_db - DECAY_DB) / 20)
     last = max((i for i in range(first, len(samples)) if samples[i] > bound), default=first)
-    return echo_ms, (last - start) / RATE, capped
+    return echo_ms, (last - start) / RATE
 
 
 def draw(path, title, points):
@@ -166,7 +166,7 @@ def main():
             capped = "had not died away" in note
             channels = read_float_wav(response, not capped)
             samples = [max(frame) for frame in zip(*channels)]
-            echo_ms, lasts, capped = measure(channels[0], samples, capped)
+            echo_ms, lasts = measure(channels[0], samples)
             demo = render(tool, plugin, ["--program", number, "--tail", "0", os.path.join(work, "demo.wav")])
             peak = re.search(r"peak ([-+][0-9.]+|-inf) dBFS", demo).group(1)
             slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
