@@ -1,6 +1,6 @@
 // The editor's drawing costs: opening (first decode of the bitmaps and first paint of the whole
 // frame, 500 x 402 at 1x), a slider value change, and an idle with nothing to do, at the display
-// scales where they differ.
+// scales where they differ. The editor timed is the plug-in's own, linked in and opened offscreen.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "editor/editorScale.h"
 #include "gui/offscreenWindow.h"
 #include "gui/toolkit.h"
+#include "tests/support/staticEffect.h"
 
 namespace {
 
@@ -16,41 +17,26 @@ using namespace editorLayout;
 using editorScale::resourceAt;
 using editorScale::scaled;
 
-// The plug-in's panel as the editor lays it out at one display scale, in an offscreen frame.
+// The plug-in linked in, asked for its editor at one display scale through its record the way a
+// host asks; open() builds the real editor's frame offscreen (no parent window).
 struct Panel {
   explicit Panel(float scale = 1.0f) {
-    CBitmap* background = new CBitmap(resourceAt(kPanelBitmap, scale));
-    frame = std::make_unique<CFrame>(CRect(0, 0, background->getWidth(), background->getHeight()), nullptr,
-                                     nullptr);
-    frame->setBackground(background);
-    background->forget();
-    for (const sliderPlace& place : kSliders) {
-      CBitmap* strip = new CBitmap(resourceAt(place.bitmap, scale));
-      auto* slider = new CAnimKnob(scaled(place.rect, scale), nullptr, place.tag, kSliderFrames,
-                                   scaled(kSliderFrameHeight, scale), strip);
-      strip->forget();
-      slider->setValue(0.5f);
-      frame->addView(slider);
-      if (!firstSlider) firstSlider = slider;
-    }
-    add(new CMovieButton(scaled(kPowerSwitchRect, scale), nullptr, param::kPowerSwitch, scaled(kPowerFrameHeight, scale),
-                         new CBitmap(resourceAt(kPowerBitmap, scale))));
-    add(new CMovieButton(scaled(kInputSelectorRect, scale), nullptr, param::kInputSelector,
-                         scaled(kCablesFrameHeight, scale), new CBitmap(resourceAt(kCablesBitmap, scale))));
-    CBitmap* about = new CBitmap(resourceAt(kAboutBitmap, scale));
+    state::dispatch(effect.record(), effVendorSpecific, kVstEditorScaleIndex, kVstEditorScaleValue, nullptr,
+                    scale);
     aboutSpot = scaled(kAboutHotSpotRect, scale);
-    frame->addView(new CSplashScreen(aboutSpot, nullptr, kAboutTag, about, scaled(kAboutDisplayRect, scale)));
-    about->forget();
   }
-  // Takes the bitmap reference that was made for the control.
-  void add(CMovieButton* button) {
-    frame->addView(button);
-    button->getBackground()->forget();
+  ~Panel() { close(); }
+  void open() { state::dispatch(effect.record(), effEditOpen); }
+  void close() { state::dispatch(effect.record(), effEditClose); }
+  void idle() { state::dispatch(effect.record(), effEditIdle); }
+  // As host automation does: the editor shows it at the next idle.
+  void setParameter(VstInt32 index, float value) {
+    effect.record()->setParameter(effect.record(), index, value);
   }
-  OffscreenWindow& surface() { return *static_cast<OffscreenWindow*>(frame->getPlatformWindow()); }
+  CFrame& frame() { return *static_cast<AEffGUIEditor*>(effect->getEditor())->getFrame(); }
+  OffscreenWindow& surface() { return *static_cast<OffscreenWindow*>(frame().getPlatformWindow()); }
 
-  std::unique_ptr<CFrame> frame;
-  CAnimKnob* firstSlider = nullptr;
+  state::staticEffect effect;
   CRect aboutSpot;
 };
 
@@ -65,38 +51,46 @@ void eachScale(benchmark::internal::Benchmark* b) {
 // whole frame painted. The about screen is decoded only when it is first shown. Per set: 1x, 1.5x
 // and 2x (set/0, set/1, set/2).
 void BM_FirstDecodeAndPaint(benchmark::State& state) {
+  Panel panel(scaleOf(state));
   for (auto _ : state) {
     state.PauseTiming();
     CBitmap::purgeDecodedCache();
     state.ResumeTiming();
-    Panel panel(scaleOf(state));
-    panel.frame->idle();
-    benchmark::DoNotOptimize(panel.frame->getPixels());
+    panel.open();
+    panel.idle();
+    benchmark::DoNotOptimize(panel.frame().getPixels());
+    panel.close();
   }
 }
 BENCHMARK(BM_FirstDecodeAndPaint)->Apply(eachScale)->Unit(benchmark::kMillisecond);
 
 // The same with all eight bitmaps decoded (the about screen shown once as well).
 void BM_FirstDecodeOfAllEightAndPaint(benchmark::State& state) {
+  Panel panel(scaleOf(state));
   for (auto _ : state) {
     state.PauseTiming();
     CBitmap::purgeDecodedCache();
     state.ResumeTiming();
-    Panel panel(scaleOf(state));
-    panel.frame->idle();
+    panel.open();
+    panel.idle();
     panel.surface().click(panel.aboutSpot.left + 1, panel.aboutSpot.top + 1, kLButton);
-    benchmark::DoNotOptimize(panel.frame->getPixels());
+    benchmark::DoNotOptimize(panel.frame().getPixels());
+    panel.close();
   }
 }
 BENCHMARK(BM_FirstDecodeOfAllEightAndPaint)->Apply(eachScale)->Unit(benchmark::kMillisecond);
 
 // Every later open in the process: the decoded pixels are shared.
 void BM_ReopenAndPaint(benchmark::State& state) {
-  { Panel warm; warm.frame->idle(); }
+  Panel panel;
+  panel.open();
+  panel.idle();
+  panel.close();
   for (auto _ : state) {
-    Panel panel;
-    panel.frame->idle();
-    benchmark::DoNotOptimize(panel.frame->getPixels());
+    panel.open();
+    panel.idle();
+    benchmark::DoNotOptimize(panel.frame().getPixels());
+    panel.close();
   }
 }
 BENCHMARK(BM_ReopenAndPaint)->Unit(benchmark::kMillisecond);
@@ -104,13 +98,14 @@ BENCHMARK(BM_ReopenAndPaint)->Unit(benchmark::kMillisecond);
 // One slider moves: the idle repaints and presents that slider's pixels only (87 x 161 at 1x).
 void BM_SliderChangeRepaint(benchmark::State& state) {
   Panel panel(scaleOf(state));
-  panel.frame->idle();
+  panel.open();
+  panel.idle();
   panel.surface().takePresentedPixels();
   float value = 0.0f;
   for (auto _ : state) {
     value = value < 0.5f ? 0.75f : 0.25f;
-    panel.firstSlider->setValue(value);
-    panel.frame->idle();
+    panel.setParameter(kSliders[0].tag, value);
+    panel.idle();
   }
   state.counters["presentedPixelsPerChange"] =
       static_cast<double>(panel.surface().takePresentedPixels()) / static_cast<double>(state.iterations());
@@ -120,9 +115,10 @@ BENCHMARK(BM_SliderChangeRepaint)->Apply(eachScale)->Unit(benchmark::kMicrosecon
 // Hosts call idle 10 to 60 times a second: with nothing dirty it only looks.
 void BM_IdleNothingDirty(benchmark::State& state) {
   Panel panel;
-  panel.frame->idle();
+  panel.open();
+  panel.idle();
   const int presents = panel.surface().presentCount();
-  for (auto _ : state) panel.frame->idle();
+  for (auto _ : state) panel.idle();
   state.counters["presents"] = panel.surface().presentCount() - presents;
 }
 BENCHMARK(BM_IdleNothingDirty)->Unit(benchmark::kMicrosecond);
