@@ -6,6 +6,9 @@ ROOT := $(CURDIR)
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev
 CTEST := ctest --output-on-failure -j $(shell nproc)
 LINUX_DIST := $(ROOT)/dist/linux-x86_64
+# build/linux holds the plug-in and its tools, and the tests when BH_BUILD_TESTS is ON (the tests
+# need the test group's packages, which building or rendering alone does not install).
+CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST)
 
 .PHONY: all deps build-fuzz build-tests build build-linux build-windows demo test test-native test-asan test-tsan test-wine \
   test-fuzz soak install uninstall clean
@@ -22,7 +25,7 @@ build: build-linux build-windows
 # The Linux binaries only: the plug-in, the render tool and the screenshot tool.
 build-linux:
 	$(DEPS) linux
-	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=OFF >/dev/null
+	$(CONFIGURE_LINUX) -DBH_BUILD_TESTS=OFF >/dev/null
 	ninja -C build/linux
 
 # The DLLs and the test programs that run them under Wine.
@@ -38,7 +41,7 @@ build-windows:
 # The demo through every factory program, into out/: builds only what it renders with.
 demo:
 	$(DEPS) linux
-	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=OFF >/dev/null
+	$(CONFIGURE_LINUX) -DBH_BUILD_TESTS=OFF >/dev/null
 	ninja -C build/linux BrickhutReverb brickhut-render
 	bash scripts/render-demo.sh
 
@@ -47,7 +50,7 @@ test: test-native test-asan test-tsan test-fuzz test-wine
 # The Linux binaries with their tests and benchmarks.
 build-tests:
 	$(DEPS) linux test
-	$(CONFIGURE) -S . -B build/linux -DBH_DIST_DIR=$(LINUX_DIST) -DBH_BUILD_TESTS=ON >/dev/null
+	$(CONFIGURE_LINUX) -DBH_BUILD_TESTS=ON >/dev/null
 	ninja -C build/linux
 
 test-native: build-tests

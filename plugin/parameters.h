@@ -46,8 +46,4 @@ constexpr float kPowerOff = 0.0f;
 constexpr float kPowerOn = 1.0f;
 constexpr float kPowerDefault = kPowerOn;
 
-// The six defaults in index order.
-constexpr float kDefaults[kCount] = {kMicLevelDefault, kDelayDefaultMs,      kRepeatDefault,
-                                     kDepthDefaultPercent, kInputDefault, kPowerDefault};
-
 }  // namespace param
