@@ -10,7 +10,6 @@
 #include "shell/programRecord.h"
 
 namespace {
-constexpr VstIntPtr kHostVersion = 2400;
 constexpr VstIntPtr kPinOutput = 1;
 constexpr VstIntPtr kPinConnected = 0;  // the VST 2 convention: 0 means connected
 constexpr VstIntPtr kPinUnconnected = 1;
@@ -80,14 +79,8 @@ VstIntPtr lv2Effect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, fl
     }
     case audioMasterAutomate:
     case audioMasterBeginEdit:
-    case audioMasterEndEdit: {
-      lv2EditSink* sink = editSink.load(std::memory_order_acquire);
-      if (!sink) return 0;
-      if (opcode == audioMasterAutomate) sink->automate(index, opt);
-      else if (opcode == audioMasterBeginEdit) sink->beginEdit(index);
-      else sink->endEdit(index);
-      return 1;
-    }
+    case audioMasterEndEdit:
+      return forwardEdit(editSink.load(std::memory_order_acquire), opcode, index, opt);
     default:
       return 0;
   }

@@ -24,6 +24,28 @@ class lv2EditSink {
   virtual void endEdit(int param) = 0;
 };
 
+// What the effect's host callback answers to audioMasterVersion, in the plug-in and in its UI.
+constexpr VstIntPtr kHostVersion = 2400;
+
+// Hands an editor gesture the effect's host callback received (audioMasterAutomate, BeginEdit or
+// EndEdit) to the sink. Answers 1 when it was such a gesture and a sink took it, else 0. GUI thread.
+inline VstIntPtr forwardEdit(lv2EditSink* sink, VstInt32 opcode, VstInt32 index, float opt) {
+  if (!sink) return 0;
+  switch (opcode) {
+    case audioMasterAutomate:
+      sink->automate(index, opt);
+      return 1;
+    case audioMasterBeginEdit:
+      sink->beginEdit(index);
+      return 1;
+    case audioMasterEndEdit:
+      sink->endEdit(index);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 class lv2Effect {
  public:
   // Instantiation thread. Answers null when construction fails.

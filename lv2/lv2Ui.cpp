@@ -122,22 +122,7 @@ lv2Ui::~lv2Ui() {
 VstIntPtr VSTCALLBACK lv2Ui::mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr,
                                             void*, float opt) {
   auto* ui = record ? static_cast<lv2Ui*>(record->user) : nullptr;
-  if (!ui) return opcode == audioMasterVersion ? 2400 : 0;
-  switch (opcode) {
-    case audioMasterVersion:
-      return 2400;
-    case audioMasterAutomate:
-      ui->automate(index, opt);
-      return 1;
-    case audioMasterBeginEdit:
-      ui->beginEdit(index);
-      return 1;
-    case audioMasterEndEdit:
-      ui->endEdit(index);
-      return 1;
-    default:
-      return 0;
-  }
+  return opcode == audioMasterVersion ? kHostVersion : forwardEdit(ui, opcode, index, opt);
 }
 
 void lv2Ui::automate(int param, float normalised) {
