@@ -74,7 +74,9 @@ VstIntPtr lv2Effect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, fl
     case audioMasterPinConnected: {
       // Only the second pin of each side is optional; the first is always there.
       if (index != 1) return kPinConnected;
-      const bool connected = (value == kPinOutput ? secondOutput : secondInput).load(std::memory_order_relaxed);
+      // The pins are asked only from resume, on the instantiation thread or in run, and the LV2
+      // threading rules keep connect_port from running beside either.
+      const bool connected = value == kPinOutput ? outputs[1] != nullptr : inputs[1] != nullptr;
       return connected ? kPinConnected : kPinUnconnected;
     }
     case audioMasterAutomate:
@@ -112,13 +114,10 @@ void lv2Effect::run(std::uint32_t frames) {
 }
 
 // A change in which optional ports are connected is what a VST 2 host tells with a resume: the
-// effect asks the pins again.
+// effect asks the pins again. The effect's channel counts are what it was last told.
 void lv2Effect::updateConnections() {
-  const bool in2 = inputs[1] != nullptr, out2 = outputs[1] != nullptr;
-  if (in2 == secondInput.load(std::memory_order_relaxed) && out2 == secondOutput.load(std::memory_order_relaxed))
-    return;
-  secondInput.store(in2, std::memory_order_relaxed);
-  secondOutput.store(out2, std::memory_order_relaxed);
+  const int inCount = inputs[1] ? 2 : 1, outCount = outputs[1] ? 2 : 1;
+  if (inCount == effect.connectedInputCount() && outCount == effect.connectedOutputCount()) return;
   effect.resume();
 }
 

@@ -98,8 +98,6 @@ class lv2Effect {
   const LV2_Atom_Sequence* midiIn = nullptr;
 
   std::atomic<float> lastPortValue[lv2Ports::kControlCount];
-  // What the effect was last told about the second input and output pins.
-  std::atomic<bool> secondInput{true}, secondOutput{true};
   std::atomic<lv2EditSink*> editSink{nullptr};
 
   tinecho effect;
