@@ -3,14 +3,14 @@
 namespace lv2Ports {
 
 float normalisedToPort(int param, float n) {
-  if (isSlider(param)) return n * kSliderScale;
+  if (param::isSlider(param)) return n * param::kSliderScale;
   return n >= 0.5f ? 1.0f : 0.0f;
 }
 
 float portToNormalised(int param, float value) {
-  if (!isSlider(param)) return value;
+  if (!param::isSlider(param)) return value;
   // One rounding from the exact quotient.
-  return static_cast<float>(static_cast<double>(value) / static_cast<double>(kSliderScale));
+  return static_cast<float>(static_cast<double>(value) / static_cast<double>(param::kSliderScale));
 }
 
 }  // namespace lv2Ports

@@ -46,11 +46,8 @@ constexpr const char* kControlSymbols[kControlCount] = {"mic_level",      "delay
                                                         "depth",          "input_selector",
                                                         "power_switch"};
 
-// The parameters 0..3 are sliders shown on the box's 0 to 10 scale; 4 and 5 are switches whose
-// port holds their position 0 or 1.
-constexpr int kSliderCount = 4;
-constexpr float kSliderScale = 10.0f;
-inline bool isSlider(int param) { return param >= 0 && param < kSliderCount; }
+// A slider's port shows it on the box's 0 to 10 scale (param::kSliderScale); a switch's port holds
+// its position 0 or 1.
 
 // Any thread. The port value that shows normalised value n: ten times n for a slider (the product
 // the host's VST 2 display prints), the switch position for a switch.

@@ -46,4 +46,11 @@ constexpr float kPowerOff = 0.0f;
 constexpr float kPowerOn = 1.0f;
 constexpr float kPowerDefault = kPowerOn;
 
+// ---- How they show ---------------------------------------------------------------------------
+// The parameters 0..3 are sliders shown on the box's 0 to 10 scale (the scale times the normalised
+// value); 4 and 5 are switches.
+constexpr std::int32_t kSliderCount = 4;
+constexpr float kSliderScale = 10.0f;
+constexpr bool isSlider(std::int64_t i) { return i >= 0 && i < kSliderCount; }
+
 }  // namespace param

@@ -7,9 +7,7 @@
 
 namespace {
 
-// The slider texts show the knob position on the box's 0 to 10 scale.
-constexpr float kSliderScale = 10.0f;
-// "%2.1f": one decimal.
+// The slider texts show the knob position on the box's 0 to 10 scale; "%2.1f": one decimal.
 constexpr int kSliderWidth = 2;
 constexpr int kSliderPrecision = 1;
 
@@ -35,22 +33,18 @@ tinechoParamManager::~tinechoParamManager() = default;
 
 void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLength) {
   if (text == nullptr || maxLength <= 0) return;
+  if (param::isSlider(index)) {
+    // The product is formed in single precision, as the scale has always been shown; only a value
+    // whose tenfold lies beyond the float range is scaled in double rather than shown as infinite.
+    const float normalized = this->getNormalized(index);
+    const float position = param::kSliderScale * normalized;
+    const double shown = std::isinf(position) && std::isfinite(normalized)
+                             ? static_cast<double>(param::kSliderScale) * normalized
+                             : static_cast<double>(position);
+    numberText::writeFitted(text, shown, kSliderWidth, kSliderPrecision, maxLength);
+    return;
+  }
   switch (index) {
-    case param::kMicLevel:
-    case param::kDelay:
-    case param::kRepeat:
-    case param::kDepth: {
-      // The product is formed in single precision, as the scale has always been shown; only a
-      // value whose tenfold lies beyond the float range is scaled in double rather than shown
-      // as infinite.
-      const float normalized = this->getNormalized(index);
-      const float position = kSliderScale * normalized;
-      const double shown = std::isinf(position) && std::isfinite(normalized)
-                               ? static_cast<double>(kSliderScale) * normalized
-                               : static_cast<double>(position);
-      numberText::writeFitted(text, shown, kSliderWidth, kSliderPrecision, maxLength);
-      break;
-    }
     // The switches say the position the effect acts on.
     case param::kInputSelector:
       textCopy::copyZeroPadded(text, this->soundingValue(index) == param::kInputMic ? "Mic" : "Line", maxLength);

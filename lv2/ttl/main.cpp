@@ -108,8 +108,8 @@ std::string pluginTtl(tinecho& effect) {
       << "    lv2:symbol " << quoted(lv2Ports::kControlSymbols[i]) << " ;\n"
       << "    lv2:name " << quoted(longName) << " ;\n    lv2:shortName " << quoted(shortName) << " ;\n"
       << "    lv2:default " << number(fallback) << " ;\n";
-    if (lv2Ports::isSlider(i)) {
-      t << "    lv2:minimum 0.0 ;\n    lv2:maximum " << number(lv2Ports::kSliderScale) << "\n";
+    if (param::isSlider(i)) {
+      t << "    lv2:minimum 0.0 ;\n    lv2:maximum " << number(param::kSliderScale) << "\n";
       continue;
     }
     // The switches: their two positions, labelled with the texts the host's display shows.

@@ -98,7 +98,7 @@ TEST_P(lv2BatteryRate, LongestSettingsMatchTheVst2Binary) {
   lv2World world;
   lv2Instance lv2(world, c.rate);
   ASSERT_TRUE(lv2.valid());
-  for (int i : {kDelay, kRepeat, kDepth}) lv2.setControl(i, lv2Ports::kSliderScale);
+  for (int i : {kDelay, kRepeat, kDepth}) lv2.setControl(i, param::kSliderScale);
   const double signalRate = std::isfinite(c.rate) && c.rate > 1000 && c.rate < 800000 ? c.rate : 44100;
   const auto input = lv2TestSignal(signalRate, 0.3);
   const auto got = lv2.process(input, {512, 77});
