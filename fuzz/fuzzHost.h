@@ -31,26 +31,36 @@ inline AEffect* record(tinecho& effect) { return effect.getAeffect(); }
   std::abort();
 }
 
-// One block of audio-level noise through the record; any non-finite output is a fault.
+// The fixed block of audio-level noise every run feeds in, the same each time.
+inline void fillNoise(float (&in)[2][kBlock]) {
+  std::uint32_t s = 12345;
+  for (auto& channel : in)
+    for (float& x : channel) {
+      s = s * 1664525u + 1013904223u;
+      x = static_cast<float>(static_cast<std::int32_t>(s)) * (1.0f / 2147483648.0f);
+    }
+}
+
+// Finite input must give finite output: any non-finite sample among the first frames is a fault.
+inline void checkFinite(const float (&out)[2][kBlock], int frames) {
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i)
+      if (!std::isfinite(out[c][i])) fault("finite input gave non-finite output");
+}
+
+// One block of the noise through the record; any non-finite output is a fault.
 inline void processAndCheck(AEffect* e, int frames = kBlock) {
   static float in[2][kBlock], out[2][kBlock];
   static bool filled = false;
   if (!filled) {
-    std::uint32_t s = 12345;
-    for (auto& channel : in)
-      for (float& x : channel) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<std::int32_t>(s)) * (1.0f / 2147483648.0f);
-      }
+    fillNoise(in);
     filled = true;
   }
   float* ins[2] = {in[0], in[1]};
   float* outs[2] = {out[0], out[1]};
   if (frames > kBlock) frames = kBlock;
   e->processReplacing(e, ins, outs, frames);
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < frames; ++i)
-      if (!std::isfinite(out[c][i])) fault("finite input gave non-finite output");
+  checkFinite(out, frames);
 }
 
 // Reads the fuzz input piece by piece; past the end everything reads as zero.

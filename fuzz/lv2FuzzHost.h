@@ -29,7 +29,6 @@ class uridMap {
     uris.emplace_back(uri);
     return ids[uri] = static_cast<LV2_URID>(uris.size());
   }
-  const char* unmap(LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
   LV2_URID_Map* feature() { return &mapData; }
 
  private:
@@ -75,12 +74,10 @@ class instance {
 
   // One block of the shared noise; finite input must give finite output on the connected channels.
   void run(int frames) {
-    fillNoise();
+    fuzzing::fillNoise(in);
     if (frames > fuzzing::kBlock) frames = fuzzing::kBlock;
     descriptor->run(handle, static_cast<uint32_t>(frames));
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < frames; ++i)
-        if (!std::isfinite(out[c][i])) fuzzing::fault("finite input gave non-finite output");
+    fuzzing::checkFinite(out, frames);
   }
 
   state save() {
@@ -113,14 +110,6 @@ class instance {
       return p.bytes.empty() ? &empty : p.bytes.data();
     }
     return nullptr;
-  }
-  void fillNoise() {
-    std::uint32_t s = 12345;
-    for (auto& channel : in)
-      for (float& x : channel) {
-        s = s * 1664525u + 1013904223u;
-        x = static_cast<float>(static_cast<std::int32_t>(s)) * (1.0f / 2147483648.0f);
-      }
   }
 
   LV2_Feature mapFeature{LV2_URID__map, urids.feature()};
