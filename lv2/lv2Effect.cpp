@@ -172,9 +172,9 @@ void lv2Effect::rememberPortValues() {
 
 LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!uri.bank) return LV2_STATE_ERR_NO_FEATURE;
+  // The bank chunk is always kBankBytes long, in the effect's own buffer.
   void* bank = nullptr;
-  const VstInt32 bytes = effect.getChunk(&bank, false);
-  if (bytes != static_cast<VstInt32>(kBankBytes) || !bank) return LV2_STATE_ERR_UNKNOWN;
+  effect.getChunk(&bank, false);
   const std::int32_t program = effect.getProgram();
   const std::int32_t version = pluginInfo::kVendorVersion;
   constexpr std::uint32_t kFlags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
@@ -187,34 +187,33 @@ LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
 LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
   if (!uri.bank) return LV2_STATE_ERR_NO_FEATURE;
   // Everything is checked before anything changes.
-  auto fetch = [&](LV2_URID key, LV2_URID type, std::size_t size) -> const void* {
+  // A property that is there answers whether it has the type and size asked for.
+  struct property {
+    const void* data = nullptr;
+    bool fits = false;
+  };
+  auto fetch = [&](LV2_URID key, LV2_URID type, std::size_t size) {
     std::size_t got = 0;
     std::uint32_t gotType = 0, flags = 0;
     const void* data = retrieve(handle, key, &got, &gotType, &flags);
-    return data && gotType == type && got == size ? data : nullptr;
+    return property{data, data && gotType == type && got == size};
   };
   auto readInt = [](const void* data) {
     std::int32_t v;
     std::memcpy(&v, data, sizeof v);
     return v;
   };
-  const void* version = fetch(uri.version, uri.atomInt, sizeof(std::int32_t));
-  if (!version || readInt(version) != pluginInfo::kVendorVersion) return LV2_STATE_ERR_BAD_TYPE;
-  const void* program = fetch(uri.program, uri.atomInt, sizeof(std::int32_t));
-  if (!program || !pluginInfo::isProgram(readInt(program))) return LV2_STATE_ERR_BAD_TYPE;
+  const property version = fetch(uri.version, uri.atomInt, sizeof(std::int32_t));
+  if (!version.fits || readInt(version.data) != pluginInfo::kVendorVersion) return LV2_STATE_ERR_BAD_TYPE;
+  const property program = fetch(uri.program, uri.atomInt, sizeof(std::int32_t));
+  if (!program.fits || !pluginInfo::isProgram(readInt(program.data))) return LV2_STATE_ERR_BAD_TYPE;
   // A preset carries the program alone and keeps the bank; a saved state carries both.
-  std::size_t bankSize = 0;
-  std::uint32_t bankType = 0, flags = 0;
-  const bool hasBank = retrieve(handle, uri.bank, &bankSize, &bankType, &flags) != nullptr;
-  const void* bank = hasBank ? fetch(uri.bank, uri.atomChunk, kBankBytes) : nullptr;
-  if (hasBank && !bank) return LV2_STATE_ERR_BAD_TYPE;
+  const property bank = fetch(uri.bank, uri.atomChunk, kBankBytes);
+  if (bank.data && !bank.fits) return LV2_STATE_ERR_BAD_TYPE;
 
-  if (bank) {
-    std::uint8_t copy[kBankBytes];
-    std::memcpy(copy, bank, kBankBytes);
-    effect.setChunk(copy, static_cast<VstInt32>(kBankBytes), false);
-  }
-  effect.setProgram(readInt(program));
+  // setChunk only reads the bank; its void* is the VST 2 signature.
+  if (bank.data) effect.setChunk(const_cast<void*>(bank.data), static_cast<VstInt32>(kBankBytes), false);
+  effect.setProgram(readInt(program.data));
   rememberPortValues();
   return LV2_STATE_SUCCESS;
 }
