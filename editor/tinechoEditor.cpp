@@ -152,14 +152,19 @@ void tinechoEditor::buildFrame(void* parentWindow, float wanted) {
 
 void tinechoEditor::close() {
   opened.store(false, std::memory_order_release);
-  if (editorFrame) editorFrame->setHighlightedControl(nullptr);
-  editorFrame = nullptr;
+  // Deletes the frame, which closes the window and releases every control and bitmap.
+  dropFrame();
   for (CLinearKnob*& slider : sliders) slider = nullptr;
   powerSwitch = nullptr;
   inputSelector = nullptr;
   aboutControl = nullptr;
-  // Deletes the frame, which closes the window and releases every control and bitmap.
   AEffGUIEditor::close();
+}
+
+void tinechoEditor::dropFrame() {
+  if (editorFrame) editorFrame->setHighlightedControl(nullptr);
+  editorFrame = nullptr;
+  releaseFrame();
 }
 
 void tinechoEditor::idle() {
@@ -178,9 +183,7 @@ void tinechoEditor::applyScaleRequest() {
 
   // The same session in a new frame (which shows the outline of learning that waits): requests
   // handed over stay valid.
-  editorFrame->setHighlightedControl(nullptr);
-  editorFrame = nullptr;
-  releaseFrame();
+  dropFrame();
   buildFrame(parentWindow, wanted);
   effect->sizeWindow(rect.right, rect.bottom);
 }

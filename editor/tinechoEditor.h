@@ -100,6 +100,8 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   void setRectFor(float scale);
   // Builds the frame and the controls at the given scale into the parent window.
   void buildFrame(void* parentWindow, float scale);
+  // Clears the outline and lets the frame go, which closes its window.
+  void dropFrame();
   void applyScaleRequest();
   void applyPendingValues();
   void applyPendingHighlight();
