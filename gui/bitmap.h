@@ -28,11 +28,7 @@ class CBitmap : public CReferenceCounted {
   // GUI thread. The decoded image (which an opaque gray one keeps in its gray form); decodes on the
   // first call. Null if the resource cannot be decoded.
   const DecodedImage* getImage();
-  // GUI thread. The pixels as 0xAARRGGBB, width * height, rows top to bottom; decodes on the first
-  // call (and, for a gray image, widens it once for every CBitmap of the resource). Null if the
-  // resource cannot be decoded.
-  const std::uint32_t* getPixels();
-  // GUI thread, after getPixels: every pixel has alpha 255.
+  // GUI thread, after getImage: every pixel has alpha 255.
   bool isOpaque() const;
 
   // GUI thread, while no bitmap is being drawn: drops the process-wide decoded pixels that no
@@ -40,9 +36,6 @@ class CBitmap : public CReferenceCounted {
   static void purgeDecodedCache();
   // Any thread: how many resource decodes this process has done (to check that sharing works).
   static int decodeCount();
-
-  // A decoded resource as all its CBitmaps share it (bitmap.cpp).
-  struct SharedImage;
 
  protected:
   ~CBitmap() override = default;
@@ -52,5 +45,5 @@ class CBitmap : public CReferenceCounted {
   int width = 0;
   int height = 0;
   bool decodeFailed = false;
-  std::shared_ptr<SharedImage> image;
+  std::shared_ptr<DecodedImage> image;  // shared by every CBitmap of the resource
 };

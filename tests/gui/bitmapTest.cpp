@@ -34,9 +34,9 @@ TEST_P(ResourceBitmapTest, SizeComesFromTheHeaderWithoutDecoding) {
 TEST_P(ResourceBitmapTest, DecodesToItsHeaderSizeOncePerProcess) {
   CBitmap* first = new CBitmap(GetParam().id);
   CBitmap* second = new CBitmap(GetParam().id);
-  ASSERT_NE(first->getPixels(), nullptr);
+  ASSERT_NE(first->getImage(), nullptr);
   const int decodes = CBitmap::decodeCount();
-  EXPECT_EQ(second->getPixels(), first->getPixels());
+  EXPECT_EQ(second->getImage(), first->getImage());
   EXPECT_EQ(CBitmap::decodeCount(), decodes);
   DecodedImage image;
   const DataResource data = findDataResource(GetParam().id);
@@ -44,10 +44,10 @@ TEST_P(ResourceBitmapTest, DecodesToItsHeaderSizeOncePerProcess) {
   EXPECT_EQ(image.width, GetParam().width);
   EXPECT_EQ(image.height, GetParam().height);
   // The same pixels, whichever form the decoder keeps them in.
-  const std::uint32_t* pixels = first->getPixels();
+  const DecodedImage* pixels = first->getImage();
   int different = 0;
   for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) different += image.at(x, y) != pixels[y * image.width + x];
+    for (int x = 0; x < image.width; ++x) different += image.at(x, y) != pixels->at(x, y);
   EXPECT_EQ(different, 0);
   first->forget();
   second->forget();
@@ -75,7 +75,7 @@ TEST(Bitmap, UnknownResourceIsAnEmptyBitmapThatDrawsNothing) {
     CBitmap* bitmap = new CBitmap(id);
     EXPECT_FALSE(bitmap->isLoaded());
     EXPECT_EQ(bitmap->getWidth(), 0);
-    EXPECT_EQ(bitmap->getPixels(), nullptr);
+    EXPECT_EQ(bitmap->getImage(), nullptr);
     bitmap->forget();
   }
 }
@@ -94,7 +94,7 @@ TEST(Bitmap, ReferencesAreCounted) {
 TEST(Bitmap, PixelsOfTheWrongCountMakeAnEmptyBitmap) {
   CBitmap* bitmap = new CBitmap(2, 2, {0xFF000000u});
   EXPECT_FALSE(bitmap->isLoaded());
-  EXPECT_EQ(bitmap->getPixels(), nullptr);
+  EXPECT_EQ(bitmap->getImage(), nullptr);
   bitmap->forget();
 }
 

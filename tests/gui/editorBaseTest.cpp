@@ -91,7 +91,7 @@ TEST_F(EditorBaseTest, HostRequestsReachTheFrame) {
   EXPECT_EQ(surface.presentCount(), 1);
   // A pixel of the panel outside every control is the background's.
   CBitmap* panel = editor->background;
-  EXPECT_EQ(surface.pixel(20, 380), panel->getPixels()[380 * kEditorWidth + 20]);
+  EXPECT_EQ(surface.pixel(20, 380), panel->getImage()->at(20, 380));
 
   editor->knob->setValue(1.0f);  // as the effect would from any thread
   effect->dispatcher(effEditIdle, 0, 0, nullptr, 0);

@@ -77,12 +77,12 @@ TEST(FilmStrip, SliderResourceShowsTheFrameOfItsValue) {
     knob->setValue(c.value);
     frame.addView(knob);
     frame.idle();
-    const std::uint32_t* strip = slider->getPixels();
+    const DecodedImage* strip = slider->getImage();
     ASSERT_NE(strip, nullptr);
     int wrong = 0;
     for (int y = 0; y < kSliderFrameHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const std::uint32_t expected = strip[(c.frame * kSliderFrameHeight + y) * kWidth + x];
+        const std::uint32_t expected = strip->at(x, c.frame * kSliderFrameHeight + y);
         if (surfaceOf(frame).pixel(where.left + x, where.top + y) != expected) ++wrong;
       }
     }

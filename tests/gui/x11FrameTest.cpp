@@ -100,11 +100,11 @@ class X11FrameTest : public ::testing::Test {
 TEST_F(X11FrameTest, PanelIsShownAndAClickReachesTheViewUnderThePointer) {
   open();
   ASSERT_NE(frame->getPlatformWindow(), nullptr);
-  const std::uint32_t* panel = background->getPixels();
+  const DecodedImage* panel = background->getImage();
   ASSERT_NE(panel, nullptr);
   const int x = 20;
   const int y = 380;
-  EXPECT_TRUE(idleUntil([&] { return shownPixel(x, y) == (panel[y * kEditorWidth + x] & kRgbMask); }))
+  EXPECT_TRUE(idleUntil([&] { return shownPixel(x, y) == (panel->at(x, y) & kRgbMask); }))
       << "the panel's pixel never reached the screen";
   EXPECT_TRUE(idleUntil([&] { return shownPixel(60, 140) == 0x00FF00; }));
 
