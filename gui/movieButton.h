@@ -3,9 +3,8 @@
 // gives the toggled value and the pointer outside the value from before the press.
 #pragma once
 
-#include <cmath>
-
 #include "gui/control.h"
+#include "params/sounding.h"
 
 class CMovieButton : public CControl {
  public:
@@ -25,15 +24,9 @@ class CMovieButton : public CControl {
 
   CCoord getHeightOfOneImage() const { return heightOfOneImage; }
 
-  // Any thread. The position a value stands for, read the way a two-position parameter reads its
-  // normalised value: rounded to the nearest whole number, on unless that is 0 (from 0.5 up, for
-  // values in [0, 1]). A NaN is off and an infinity the nearest end, as the effect takes them. The
-  // picture then always shows what the effect does.
-  static bool isOn(float value) {
-    if (std::isinf(value)) return value > 0.0f;
-    const float position = std::floor(value + 0.5f);
-    return position >= 1.0f || position <= -1.0f;
-  }
+  // Any thread. The position a value stands for, read the way the effect reads a two-position
+  // parameter's normalised value: the picture always shows what the effect does.
+  static bool isOn(float value) { return sounding::switchIsOn(value); }
   bool isTypeOf(const char* type) const override;
 
  protected:

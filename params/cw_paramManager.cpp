@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "params/paramDetail.h"
+#include "params/sounding.h"
 
 using paramDetail::clampToRange;
 using paramDetail::clampUnit;
@@ -17,7 +18,6 @@ using paramDetail::truncateToInt;
 namespace {
 
 constexpr float kTempoDivisionSpan = 0.99f;      // keeps a plain division below the repeat at 15
-constexpr float kRoundingOffset = 0.5f;
 constexpr float kPercentToUnit = 0.01f;
 
 bool isSyncType(int32_t type) {
@@ -47,10 +47,6 @@ float logInverse(float minimum, float maximum, float r) {
   const double span = std::log(static_cast<double>(maximum / minimum));
   if (span == 0.0 || !std::isfinite(span)) return 0.0f;
   return static_cast<float>(std::log(static_cast<double>(r / minimum)) / span);
-}
-
-float roundedLinear(float minimum, float maximum, float x) {
-  return std::floor(linear(minimum, maximum, x) + kRoundingOffset);
 }
 
 }  // namespace
@@ -194,7 +190,7 @@ float cw_paramManager::normalizedToReal(int32_t index, float x) {
       return curveAt(index, x);
     case kParamInteger:
     case kParamNote:
-      return roundedLinear(minimum, maximum, x);
+      return sounding::roundedLinear(minimum, maximum, x);
     case kParamTempoDivision:
       return std::floor(x * kTempoDivisionSpan * kDivisionSteps);
     case kParamSyncTime:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/numberText.h"
+#include "params/sounding.h"
 #include "params/textCopy.h"
 
 namespace {
@@ -59,10 +60,7 @@ void tinechoParamManager::getDisplay(int32_t index, char* text, int32_t maxLengt
 }
 
 float tinechoParamManager::soundingValue(int32_t index) {
-  const float real = this->getReal(index);
-  if (std::isnan(real)) return this->getMin(index);
-  if (std::isinf(real)) return real > 0.0f ? this->getMax(index) : this->getMin(index);
-  return real;
+  return sounding::ofReal(this->getReal(index), this->getMin(index), this->getMax(index));
 }
 
 bool tinechoParamManager::convertForHost(int32_t request, std::intptr_t index, float value,
