@@ -79,10 +79,9 @@ bool tinechoEditor::open(void* parentWindow) {
   // stale: the values are read afresh below, and an outline request must not outlive a close.
   opened.store(true, std::memory_order_release);
   pendingValueMask.store(0, std::memory_order_relaxed);
-  // Sequentially consistent with the learn state's own changes: a request that this open drops as
-  // stale was made after a change that the read of the learn state below sees.
-  openGeneration.fetch_add(1, std::memory_order_seq_cst);
-  pendingHighlight.store(0, std::memory_order_release);
+  // Sequentially consistent with the learn state's own changes: one signalled before this point is
+  // seen by the read of the learn state when the frame is built, one signalled later stays for idle.
+  learnChanged.exchange(false, std::memory_order_seq_cst);
   hostScaleChanged.store(false, std::memory_order_release);
 
   const ERect promised = rect;
@@ -204,24 +203,16 @@ void tinechoEditor::applyPendingValues() {
   }
 }
 
-void tinechoEditor::setLearnHighlight(std::int32_t tag, bool on) {
-  const std::uint32_t generation = openGeneration.load(std::memory_order_seq_cst) & kGenerationMask;
-  // A tag outside the byte names no control, which removes the outline as an unknown tag does.
-  const std::uint32_t tagBits = (tag >= 0 && static_cast<std::uint32_t>(tag) < kLearnTagMask)
-                                    ? static_cast<std::uint32_t>(tag)
-                                    : kLearnTagMask;
-  pendingHighlight.store(kLearnPending | (on ? kLearnOn : 0u) | (tagBits << kLearnTagShift) | generation,
-                         std::memory_order_release);
+// The request only says that the learn state changed: idle shows the state as it is then, so a
+// request that a later change overtook, or one made while closed, never shows on its own.
+void tinechoEditor::setLearnHighlight(std::int32_t, bool) {
+  learnChanged.store(true, std::memory_order_seq_cst);
 }
 
 void tinechoEditor::applyPendingHighlight() {
-  const std::uint32_t request = pendingHighlight.exchange(0, std::memory_order_acq_rel);
-  if (!(request & kLearnPending)) return;
-  const std::uint32_t current = openGeneration.load(std::memory_order_acquire) & kGenerationMask;
-  // Made before this open (while closed, or racing with the open): never shown.
-  if ((request & kGenerationMask) != current) return;
-  showLearnHighlight(static_cast<std::int32_t>((request >> kLearnTagShift) & kLearnTagMask),
-                     (request & kLearnOn) != 0);
+  if (!learnChanged.exchange(false, std::memory_order_seq_cst)) return;
+  const int waiting = learn.learningParameter();
+  showLearnHighlight(waiting, param::isIndex(waiting));
 }
 
 void tinechoEditor::showLearnHighlight(std::int32_t tag, bool on) {

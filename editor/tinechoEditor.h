@@ -61,8 +61,8 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
   // for indices outside 0..5.
   void setParameter(VstInt32 index, float value) override;
-  // Any thread: outline the control with this tag (on), or remove the outline (off); shown at the
-  // next idle. A request made while closed never shows.
+  // Any thread, after the learn state changed (tag and on name the change): the next idle outlines
+  // the control that learning then waits for, or none. A request made while closed never shows.
   void setLearnHighlight(std::int32_t tag, bool on);
   // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
   // it is used). False, and nothing changes, for a factor that is not a positive number.
@@ -86,13 +86,6 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   bool isOpened() const { return opened.load(std::memory_order_relaxed); }
 
  private:
-  // The handed-over outline request, packed into one word.
-  static constexpr std::uint32_t kLearnPending = 1u << 31;
-  static constexpr std::uint32_t kLearnOn = 1u << 30;
-  static constexpr int kLearnTagShift = 16;
-  static constexpr std::uint32_t kLearnTagMask = 0xFFu;
-  static constexpr std::uint32_t kGenerationMask = 0xFFFFu;
-
   void addControl(CControl* control, CBitmap* bitmap);
   // The scale that the environment or the host asks for, or 0 if neither does.
   float requestedScale() const;
@@ -126,9 +119,8 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Values from setParameter, one bit per parameter index waiting for the next idle.
   std::atomic<float> pendingValues[param::kCount] = {};
   std::atomic<std::uint32_t> pendingValueMask{0};
-  // The open count (low 16 bits) tells a request from before the last open from a current one.
-  std::atomic<std::uint32_t> openGeneration{0};
-  std::atomic<std::uint32_t> pendingHighlight{0};
+  // The learn state changed since the last idle or open looked at it.
+  std::atomic<bool> learnChanged{false};
   // The host's last editor-scale request as a set scale (0: none yet), and whether idle still has
   // to look at it.
   std::atomic<float> hostScale{0.0f};
