@@ -4,6 +4,9 @@
 
 #if defined(__GNUC__)
 #define BH_ALWAYS_INLINE inline __attribute__((always_inline))
+// The same for a lambda, written after its parameter list.
+#define BH_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define BH_ALWAYS_INLINE inline
+#define BH_ALWAYS_INLINE_LAMBDA
 #endif

@@ -279,16 +279,19 @@ namespace {
 // The high-pass and the low-pass section of both voices in one register. The low-pass lanes run
 // two frames behind the high-pass lanes: the high-pass output a low-pass step takes in was made
 // two steps earlier, so the chain from one step to the next stays one multiply, one subtraction
-// and the flush. in holds n frames (left, right), out receives the n filtered frames.
-BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_t n,
-                                    const float* in, float* out) {
+// and the flush. repeats(j) gives frame j's delayed samples (left, right) as the step that takes
+// it in begins; out receives the n filtered frames.
+template <class source>
+BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& lanes, std::int32_t n,
+                                    const source& repeats, float* out) {
+  butterworthStep<quad> sections = lanes;
   const quad highPassLanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
   const quad lowPassLanes(_mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, -1)));
   const __m128 none = _mm_setzero_ps();
   __m128 older = none;  // the high-pass outputs of two steps ago (low lanes), and of the last step
   __m128 old = none;
-  const auto step = [&](std::int32_t j, __m128 repeats) {
-    const quad y = sections.process(quad(_mm_movelh_ps(repeats, older)));
+  const auto step = [&](std::int32_t j, __m128 in) BH_ALWAYS_INLINE_LAMBDA {
+    const quad y = sections.process(quad(_mm_movelh_ps(in, older)));
     if (j >= 2) _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), y.v);
     older = old;
     old = y.v;
@@ -296,9 +299,9 @@ BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_
   // Filling: the low-pass lanes step on nothing and are put back.
   const butterworthStep<quad> beforeFilling = sections;
   std::int32_t j = 0;
-  for (; j < 2 && j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v);
+  for (; j < 2 && j < n; ++j) step(j, repeats(j).v);
   sections.putBack(lowPassLanes, beforeFilling);
-  for (; j < n; ++j) step(j, framesAt<stereo>(in + 2 * j).v);
+  for (; j < n; ++j) step(j, repeats(j).v);
   // Draining: the high-pass lanes step on nothing and are put back.
   const butterworthStep<quad> afterHighPass = sections;
   if (j < 2) {  // a single frame: its high-pass output waits one step more
@@ -307,6 +310,17 @@ BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& sections, std::int32_
   }
   for (; j < n + 2; ++j) step(j, none);
   sections.putBack(highPassLanes, afterHighPass);
+  lanes = sections;
+}
+
+// The reads of a stretch that glides fast, each frame filtered as soon as it is read.
+BH_ALWAYS_INLINE void glideThroughFilters(stereoDelayHeads& lines, butterworthStep<quad>& sections,
+                                          std::int32_t n, float* out) {
+  const stereoDelayHeads::stepsAhead steps(lines, n);
+  stereoDelayHeads::glide heads(lines, steps);
+  filterStretch(sections, n, [&](std::int32_t) BH_ALWAYS_INLINE_LAMBDA { return heads.next(); },
+                out);
+  heads.keep(lines);
 }
 
 // stage(lanes, k) for frames 0 to n - 1: two frames at a time in a quad, the last one alone in a
@@ -344,25 +358,34 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
   do {
     std::int32_t n = v.lines.beginStretch(std::min(stretchFrames, at.frames - i));
     // The delayed repeats, filtered.
-    n = v.lines.read(n, delayed);
     storeFrames(filtered, v.feedback);
-    filterStretch(v.sections, n, delayed, filtered + 2);
+    if (v.lines.glidesFastFor(n)) {
+      // The read heads' chain is then the longest in the path: each frame goes through the
+      // filters as soon as it is read, beside the reads of the frames after it.
+      glideThroughFilters(v.lines, v.sections, n, filtered + 2);
+    } else {
+      n = v.lines.read(n, delayed);
+      const auto repeats = [&](std::int32_t j) BH_ALWAYS_INLINE_LAMBDA {
+        return framesAt<stereo>(delayed + 2 * j);
+      };
+      filterStretch(v.sections, n, repeats, filtered + 2);
+    }
     // The frames' stages after the delay lines' reads, on the frames in lanes (a stereo holds
     // frame k, a quad frames k and k + 1): first the input, then what goes into the lines and to
     // the outputs.
-    const auto inputStage = [&](auto lanes, std::int32_t k) {
+    const auto inputStage = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
       storeFrames(input + 2 * k, at.read<value>(i + k) * inputGain);
     };
     // With Mic, the preamplifier's curve in two passes, each with a short chain of latencies:
     // where each sample falls in the table, then the entries there, weighted by Mic Level.
-    const auto findPlaces = [&](auto lanes, std::int32_t k) {
+    const auto findPlaces = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
       const auto place = shaper.placeOf(framesAt<value>(input + 2 * k));
       storeFrames(entries + 2 * k, place.k);
       storeFrames(fractions + 2 * k, place.f);
     };
-    const auto preampStage = [&](auto lanes, std::int32_t k) {
+    const auto preampStage = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
       using place = saturationCurve::place<value>;
       const value x = framesAt<value>(input + 2 * k);
@@ -370,12 +393,13 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
           {framesAt<decltype(place::k)>(entries + 2 * k), framesAt<value>(fractions + 2 * k)});
       storeFrames(input + 2 * k, x * clean + micLevel * shaped);
     };
-    const auto outputStage = [&](auto lanes, std::int32_t k) {
+    stereoDelayHeads::writes into(v.lines);
+    const auto outputStage = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
       const value x = framesAt<value>(input + 2 * k);
       const value feedback = framesAt<value>(filtered + 2 * k);
       const value y = framesAt<value>(filtered + 2 * k + 2);
-      v.lines.write(k, softClip(feedback * repeat + x));
+      into.write(k, softClip(feedback * repeat + x));
       at.write<twoOutputs>(i + k, dryGain * x + wetGain * y);
     };
     forFrames(n, inputStage);
@@ -384,6 +408,7 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
       forFrames(n, preampStage);
     }
     forFrames(n, outputStage);
+    into.keep(v.lines);
     v.lines.endStretch(n);
     v.feedback = framesAt<stereo>(filtered + 2 * n);
     i += n;
