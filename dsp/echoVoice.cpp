@@ -60,6 +60,45 @@ dspRates ratesAt(float rate) {
 }
 }  // namespace
 
+// What one frame computes, for one voice's samples (float) or both voices' in lanes (stereo,
+// quad): every way of taking the frames below evaluates these.
+struct echoVoice::frameFormulas {
+  saturationCurve preamp;
+  float micLevel;
+  float clean;  // 1 - Mic Level
+  float repeat;
+  float dryGain;
+  float wetGain;
+
+  frameFormulas(const settings& with, const saturationCurve& curve)
+      : preamp(curve),
+        micLevel(with.micLevel),
+        clean(1.0f - with.micLevel),
+        repeat(with.repeat),
+        dryGain(with.dryGain),
+        wetGain(with.wetGain) {}
+
+  template <class value>
+  BH_ALWAYS_INLINE value input(value in) const {
+    return in * inputGain;
+  }
+  // With Mic: the input and the curve's shape of it, weighted by Mic Level.
+  template <class value>
+  BH_ALWAYS_INLINE value mixedWithPreamp(value x, value shaped) const {
+    return x * clean + micLevel * shaped;
+  }
+  // What goes into the delay line: the feedback and the input, soft-clipped.
+  template <class value>
+  BH_ALWAYS_INLINE value intoLine(value feedback, value x) const {
+    return softClip(feedback * repeat + x);
+  }
+  // The output: the input and the filtered repeats, mixed.
+  template <class value>
+  BH_ALWAYS_INLINE value output(value x, value y) const {
+    return dryGain * x + wetGain * y;
+  }
+};
+
 struct echoVoice::blockIo {
   const float* leftIn;
   const float* rightIn;  // the right voice's source: input 1, or input 0 again
@@ -256,12 +295,15 @@ BH_ALWAYS_INLINE void echoVoice::run(const blockIo& io) {
   while (i < io.frames) {
     std::uint32_t seen = 0;
     const settings now = loadSettings(seen);
+    const frameFormulas f(now, preamp);
+    const bool few = io.frames - i < fewFrames;
     if (now.powerOn == 0) {
       i = bypass<twoOutputs>(io, i, seen);
     } else if (now.inputSelect == 0) {
-      i = echo<true, twoOutputs>(io, i, now, seen);
+      i = few ? echoFrameByFrame<true, twoOutputs>(io, i, f) : echo<true, twoOutputs>(io, i, f, seen);
     } else {
-      i = echo<false, twoOutputs>(io, i, now, seen);
+      i = few ? echoFrameByFrame<false, twoOutputs>(io, i, f)
+              : echo<false, twoOutputs>(io, i, f, seen);
     }
   }
 }
@@ -339,17 +381,12 @@ BH_ALWAYS_INLINE void forFrames(std::int32_t n, const stage& s) {
 // first every read of the delay lines, then the filters, then the input, the soft clip, the writes
 // and the mix, and each frame gets the samples it would get frame by frame.
 template <bool mic, bool twoOutputs>
-std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& with,
+std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const frameFormulas& with,
                              std::uint32_t seen) {
   // Localize the state and the settings.
+  const frameFormulas f = with;
   voices v = take(twoOutputs);
   const blockIo at = io;
-  const saturationCurve shaper = preamp;
-  const float micLevel = with.micLevel;
-  const float clean = 1.0f - with.micLevel;
-  const float repeat = with.repeat;
-  const float dryGain = with.dryGain;
-  const float wetGain = with.wetGain;
   alignas(16) float input[2 * stretchFrames];
   alignas(16) std::int32_t entries[2 * stretchFrames];  // where the input falls in the curve's table
   alignas(16) float fractions[2 * stretchFrames];
@@ -375,13 +412,13 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
     // the outputs.
     const auto inputStage = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
-      storeFrames(input + 2 * k, at.read<value>(i + k) * inputGain);
+      storeFrames(input + 2 * k, f.input(at.read<value>(i + k)));
     };
     // With Mic, the preamplifier's curve in two passes, each with a short chain of latencies:
     // where each sample falls in the table, then the entries there, weighted by Mic Level.
     const auto findPlaces = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
       using value = decltype(lanes);
-      const auto place = shaper.placeOf(framesAt<value>(input + 2 * k));
+      const auto place = f.preamp.placeOf(framesAt<value>(input + 2 * k));
       storeFrames(entries + 2 * k, place.k);
       storeFrames(fractions + 2 * k, place.f);
     };
@@ -389,9 +426,9 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
       using value = decltype(lanes);
       using place = saturationCurve::place<value>;
       const value x = framesAt<value>(input + 2 * k);
-      const value shaped = shaper.shapeAt<value>(
+      const value shaped = f.preamp.shapeAt<value>(
           {framesAt<decltype(place::k)>(entries + 2 * k), framesAt<value>(fractions + 2 * k)});
-      storeFrames(input + 2 * k, x * clean + micLevel * shaped);
+      storeFrames(input + 2 * k, f.mixedWithPreamp(x, shaped));
     };
     stereoDelayHeads::writes into(v.lines);
     const auto outputStage = [&](auto lanes, std::int32_t k) BH_ALWAYS_INLINE_LAMBDA {
@@ -399,8 +436,8 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
       const value x = framesAt<value>(input + 2 * k);
       const value feedback = framesAt<value>(filtered + 2 * k);
       const value y = framesAt<value>(filtered + 2 * k + 2);
-      into.write(k, softClip(feedback * repeat + x));
-      at.write<twoOutputs>(i + k, dryGain * x + wetGain * y);
+      into.write(k, f.intoLine(feedback, x));
+      at.write<twoOutputs>(i + k, f.output(x, y));
     };
     forFrames(n, inputStage);
     if (mic) {
@@ -415,5 +452,25 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const settings& 
   } while (i < at.frames && unchangedSince(seen));
   // Copy the state back.
   keep(v, twoOutputs);
+  return i;
+}
+
+// A few frames, frame by frame: the same formulas, the stateless ones for both voices in lanes,
+// and each voice's own line and sections stepped on their own (gathering them into lanes would
+// cost more than a few frames save). In mono the right lane is worked and dropped.
+template <bool mic, bool twoOutputs>
+BH_ALWAYS_INLINE std::int32_t echoVoice::echoFrameByFrame(const blockIo& io, std::int32_t i,
+                                                          const frameFormulas& f) {
+  for (; i < io.frames; ++i) {
+    stereo x = f.input(io.read<stereo>(i));
+    if (mic) x = f.mixedWithPreamp(x, f.preamp.shape(x));
+    const stereo into = f.intoLine(stereo(feedbackLeft, feedbackRight), x);
+    feedbackLeft = leftLowPass.process(leftHighPass.process(leftLine.process(into.left())));
+    if (twoOutputs) {
+      feedbackRight =
+          rightLowPass.process(rightHighPass.process(rightLine.process(into.right())));
+    }
+    io.write<twoOutputs>(i, f.output(x, stereo(feedbackLeft, feedbackRight)));
+  }
   return i;
 }

@@ -79,10 +79,14 @@ class echoVoice {
     float dryGain;
     float wetGain;
   };
-  struct blockIo;  // the channel pointers of one block
-  struct voices;   // the moving state of both voices in lanes
+  struct blockIo;        // the channel pointers of one block
+  struct voices;         // the moving state of both voices in lanes
+  struct frameFormulas;  // what one frame computes, with the settings of a run
   // The frames the signal path takes stage by stage: at most this many, and fewer than the delay.
   static constexpr std::int32_t stretchFrames = 64;
+  // Fewer frames than this go through the path one voice and one frame at a time: putting the
+  // voices into lanes and back costs more than the lanes save.
+  static constexpr std::int32_t fewFrames = 3;
   settings loadSettings(std::uint32_t& generation) const;
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
@@ -93,7 +97,10 @@ class echoVoice {
   template <bool twoOutputs>
   void run(const blockIo& io);
   template <bool mic, bool twoOutputs>
-  std::int32_t echo(const blockIo& io, std::int32_t i, const settings& with, std::uint32_t seen);
+  std::int32_t echo(const blockIo& io, std::int32_t i, const frameFormulas& with,
+                    std::uint32_t seen);
+  template <bool mic, bool twoOutputs>
+  std::int32_t echoFrameByFrame(const blockIo& io, std::int32_t i, const frameFormulas& with);
   template <bool twoOutputs>
   std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
 
