@@ -279,11 +279,10 @@ class stereoDelayHeads::glide {
         rightEntries(ahead.entries[1]),
         length(from.length),
         lengthAsFloat(from.lengthAsFloat),
+        lastSample(from.lengthAsFloat - 1.0f),
         delaySamples(from.delaySamples),
         r(from.readPos),
         w(from.writePos),
-        speed(from.step),
-        speedFor(from.stepForDifference),
         y(from.output) {
     // The whole samples the distance moves by at each frame: one less the first frame's step,
     // rounded down. That step is in the table, or the table is empty and reads as 0.
@@ -314,22 +313,23 @@ class stereoDelayHeads::glide {
     const stereo chosen = select(stereo(_mm_castsi128_ps(higher.v)), upper, lower);
     const bool eitherOne = worked && ((difference == likely) | higher).allSet();
     const stereo step = __builtin_expect(eitherOne, 1) ? chosen : stepOf(difference);
-    speed = step;
-    speedFor = difference;
     previous = difference;
 
     r = r + step;
-    // A branch, not a mask: a head wraps once in thousands of frames, and the chain stays short.
-    const stereo wraps = r >= lengthAsFloat;
-    if (_mm_movemask_ps(wraps.v) & 3) r = r - (lengthAsFloat & wraps);
-    const stereoIndex i = truncated(r);
-    const stereo f = r - toFloat(i);
+    // Branches, not masks: a head reaches the line's end once in thousands of frames, and the
+    // chain stays short.
+    stereo f;
     stereo below, above;
-    const stereoIndex atEnd = i + 1 == length;
-    if (_mm_movemask_epi8(atEnd.v) & 0xff) {  // the line's last sample, then its first
+    if (_mm_movemask_ps((r >= lastSample).v) & 3) {
+      r = r - (lengthAsFloat & (r >= lengthAsFloat));
+      const stereoIndex i = truncated(r);
+      f = r - toFloat(i);
+      const stereoIndex atEnd = i + 1 == length;  // the line's last sample, then its first
       below = gathered(leftBuffer, rightBuffer, i);
       above = gathered(leftBuffer, rightBuffer, (i + 1) & ~atEnd);
     } else {
+      const stereoIndex i = truncated(r);
+      f = r - toFloat(i);
       neighbours(leftBuffer, rightBuffer, i, below, above);
     }
     y = (1.0f - f) * below + above * f;
@@ -337,11 +337,11 @@ class stereoDelayHeads::glide {
     return y;
   }
 
-  // Copy the heads back.
+  // Copy the heads back, after at least one frame: the step remembered is the last frame's.
   BH_ALWAYS_INLINE void keep(stereoDelayHeads& to) const {
     to.readPos = r;
-    to.step = speed;
-    to.stepForDifference = speedFor;
+    to.step = stepOf(previous);
+    to.stepForDifference = previous;
     to.output = y;
   }
 
@@ -369,11 +369,10 @@ class stereoDelayHeads::glide {
   std::uint32_t rightEntries;
   stereoIndex length;
   stereo lengthAsFloat;
+  stereo lastSample;        // N - 1
   stereo delaySamples;
   stereo r;
   stereo w;
-  stereo speed;
-  stereoIndex speedFor;
   stereo y;
   stereoIndex move;      // the whole samples the distance moves by at nearly every frame
   stereoIndex previous;  // the last frame's difference
