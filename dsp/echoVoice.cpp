@@ -465,11 +465,12 @@ BH_ALWAYS_INLINE std::int32_t echoVoice::echoFrameByFrame(const blockIo& io, std
     stereo x = f.input(io.read<stereo>(i));
     if (mic) x = f.mixedWithPreamp(x, f.preamp.shape(x));
     const stereo into = f.intoLine(stereo(feedbackLeft, feedbackRight), x);
-    feedbackLeft = leftLowPass.process(leftHighPass.process(leftLine.process(into.left())));
-    if (twoOutputs) {
-      feedbackRight =
-          rightLowPass.process(rightHighPass.process(rightLine.process(into.right())));
-    }
+    const float leftRepeat = leftLine.process(into.left());
+    const float rightRepeat = twoOutputs ? rightLine.process(into.right()) : 0.0f;
+    const float leftHigh = leftHighPass.process(leftRepeat);
+    const float rightHigh = twoOutputs ? rightHighPass.process(rightRepeat) : 0.0f;
+    feedbackLeft = leftLowPass.process(leftHigh);
+    if (twoOutputs) feedbackRight = rightLowPass.process(rightHigh);
     io.write<twoOutputs>(i, f.output(x, stereo(feedbackLeft, feedbackRight)));
   }
   return i;
