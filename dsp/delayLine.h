@@ -320,7 +320,7 @@ class stereoDelayHeads::glide {
     // chain stays short.
     stereo f;
     stereo below, above;
-    if (_mm_movemask_ps((r >= lastSample).v) & 3) {
+    if (__builtin_expect(_mm_movemask_ps((r >= lastSample).v) & 3, 0)) {
       r = r - (lengthAsFloat & (r >= lengthAsFloat));
       const stereoIndex i = truncated(r);
       f = r - toFloat(i);

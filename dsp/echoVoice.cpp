@@ -332,25 +332,29 @@ BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& lanes, std::int32_t n
   const __m128 none = _mm_setzero_ps();
   __m128 older = none;  // the high-pass outputs of two steps ago (low lanes), and of the last step
   __m128 old = none;
-  const auto step = [&](std::int32_t j, __m128 in) BH_ALWAYS_INLINE_LAMBDA {
+  const auto step = [&](__m128 in) BH_ALWAYS_INLINE_LAMBDA {
     const quad y = sections.process(quad(_mm_movelh_ps(in, older)));
-    if (j >= 2) _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), y.v);
     older = old;
     old = y.v;
+    return y.v;
+  };
+  // Step j gives the low-pass output of frame j - 2.
+  const auto stepOut = [&](std::int32_t j, __m128 in) BH_ALWAYS_INLINE_LAMBDA {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + 2 * (j - 2)), step(in));
   };
   // Filling: the low-pass lanes step on nothing and are put back.
   const butterworthStep<quad> beforeFilling = sections;
   std::int32_t j = 0;
-  for (; j < 2 && j < n; ++j) step(j, repeats(j).v);
+  for (; j < 2 && j < n; ++j) step(repeats(j).v);
   sections.putBack(lowPassLanes, beforeFilling);
-  for (; j < n; ++j) step(j, repeats(j).v);
+  for (; j < n; ++j) stepOut(j, repeats(j).v);
   // Draining: the high-pass lanes step on nothing and are put back.
   const butterworthStep<quad> afterHighPass = sections;
   if (j < 2) {  // a single frame: its high-pass output waits one step more
     older = old;
     ++j;
   }
-  for (; j < n + 2; ++j) step(j, none);
+  for (; j < n + 2; ++j) stepOut(j, none);
   sections.putBack(highPassLanes, afterHighPass);
   lanes = sections;
 }
