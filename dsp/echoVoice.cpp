@@ -1,7 +1,8 @@
 // The echo voice. Both voices run at once in the lanes of the same registers (dsp/stereo.h); in
 // mono the left voice runs in both lanes. Each lane does the scalar arithmetic of the signal path
-// in its order, so the bits are those of one voice after the other. The frames of a stretch go
-// through the path stage by stage (see echo below).
+// in its order, so the bits are those of one voice after the other. What a frame computes is
+// written once (frameFormulas); the frames of a stretch go through it stage by stage (see echo
+// below), and a block of one or two frames frame by frame (echoFrameByFrame).
 #include "dsp/echoVoice.h"
 
 #include <algorithm>
@@ -300,7 +301,8 @@ BH_ALWAYS_INLINE void echoVoice::run(const blockIo& io) {
     if (now.powerOn == 0) {
       i = bypass<twoOutputs>(io, i, seen);
     } else if (now.inputSelect == 0) {
-      i = few ? echoFrameByFrame<true, twoOutputs>(io, i, f) : echo<true, twoOutputs>(io, i, f, seen);
+      i = few ? echoFrameByFrame<true, twoOutputs>(io, i, f)
+              : echo<true, twoOutputs>(io, i, f, seen);
     } else {
       i = few ? echoFrameByFrame<false, twoOutputs>(io, i, f)
               : echo<false, twoOutputs>(io, i, f, seen);
@@ -382,8 +384,9 @@ BH_ALWAYS_INLINE void forFrames(std::int32_t n, const stage& s) {
 
 // The echo for a run of frames, a stretch at a time. A stretch is shorter than the delay, so none
 // of its reads reaches a sample it writes: its frames go through the signal path stage by stage,
-// first every read of the delay lines, then the filters, then the input, the soft clip, the writes
-// and the mix, and each frame gets the samples it would get frame by frame.
+// first every read of the delay lines and the filters (while the heads glide fast, each frame
+// filtered as soon as it is read), then the input, the soft clip, the writes and the mix, and
+// each frame gets the samples it would get frame by frame.
 template <bool mic, bool twoOutputs>
 std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const frameFormulas& with,
                              std::uint32_t seen) {
@@ -392,7 +395,7 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const frameFormu
   voices v = take(twoOutputs);
   const blockIo at = io;
   alignas(16) float input[2 * stretchFrames];
-  alignas(16) std::int32_t entries[2 * stretchFrames];  // where the input falls in the curve's table
+  alignas(16) std::int32_t entries[2 * stretchFrames];  // where the input falls in the table
   alignas(16) float fractions[2 * stretchFrames];
   alignas(16) float delayed[2 * stretchFrames];
   alignas(16) float filtered[2 * (stretchFrames + 1)];  // the feedback first, then the stretch
