@@ -1,5 +1,6 @@
 // The echo voice's block loops are tuned (both voices in the lanes of one register, stretches of
-// frames taken stage by stage, steady reads without the read heads' per-frame arithmetic). This
+// frames taken stage by stage, steady reads without the read heads' per-frame arithmetic, fast
+// glides with their steps worked out ahead, blocks of a frame or two frame by frame). This
 // compares them bit for bit with the signal path written out plainly, sample by sample, from the
 // building blocks.
 #include <gtest/gtest.h>
