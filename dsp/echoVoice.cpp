@@ -274,14 +274,14 @@ void echoVoice::process(float** inputs, float** outputs, std::int32_t sampleFram
   }
 }
 
-echoVoice::settings echoVoice::loadSettings(std::uint32_t& generation) const {
+BH_ALWAYS_INLINE echoVoice::settings echoVoice::loadSettings(std::uint32_t& generation) const {
   // The generation first: a change that lands after this read is picked up at the next check.
   generation = settingsGeneration.load(std::memory_order_acquire);
   return {powerOn.load(relaxed),   inputSelect.load(relaxed), micLevel.load(relaxed),
           repeat.load(relaxed),    dryGain.load(relaxed),     wetGain.load(relaxed)};
 }
 
-bool echoVoice::unchangedSince(std::uint32_t generation) const {
+BH_ALWAYS_INLINE bool echoVoice::unchangedSince(std::uint32_t generation) const {
   return settingsGeneration.load(std::memory_order_acquire) == generation;
 }
 
