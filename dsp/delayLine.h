@@ -45,8 +45,7 @@ struct delayHeads {
         stepForDifference = difference;
         std::int32_t distance = difference;
         if (distance < 0) distance += static_cast<std::int32_t>(length);
-        const float ratio = static_cast<float>(delaySamples) / static_cast<float>(distance);
-        step = 1.0f / ratio;  // a distance of 0 gives an infinite ratio and a standstill
+        step = stepAtDistance(static_cast<float>(delaySamples), static_cast<float>(distance));
       }
       speed = step;
     }
@@ -138,7 +137,6 @@ class delayLine {
   }
   bool needsReadHeadPlaced() const { return heads.resync; }
   const delayHeads& getHeads() const { return heads; }
-
 
   float getDelayMs() const { return delayMs; }
   std::uint32_t getMaxDelayMs() const { return maxDelayMs; }

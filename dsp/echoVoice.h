@@ -37,8 +37,8 @@ class echoVoice {
   // finite or above 768 kHz is ignored.
   void setSampleRate(float rate);
 
-  // Any thread, at any time (the audio thread reads them from its next sample; the delay time at
-  // the next block start). Values are real parameter values.
+  // Any thread, at any time (the audio thread reads them at its next stretch of up to 64 frames;
+  // the delay time at the next block start). Values are real parameter values.
   void setMicLevel(float level);      // 0 to 1
   void setDelayTime(float ms);        // 4 to 150 ms (left line; the right line runs 3 ms longer)
   void setRepeat(float amount);       // 0 to 0.7

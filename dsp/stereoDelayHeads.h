@@ -8,6 +8,21 @@
 #include "dsp/alwaysInline.h"
 #include "dsp/stereo.h"
 
+// The read heads' step at a whole-sample distance between the heads: D over the distance, then
+// one over that, the two divisions in this order (a distance of 0 gives an infinite ratio and a
+// standstill). One sample (float) or samples in lanes.
+template <class value>
+BH_ALWAYS_INLINE value stepAtDistance(value delay, value distance) {
+  const value ratio = delay / distance;
+  return value(1.0f) / ratio;
+}
+
+// A whole-sample difference between the heads brought into [0, N), in each lane.
+template <class index>
+BH_ALWAYS_INLINE index wrappedIntoLine(index difference, index length) {
+  return difference + (length & (difference < index(0)));
+}
+
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
 // arithmetic of delayHeads::process, bit for bit. The lines step a stretch of frames at a time:
 // first every read of the stretch, then every write. That order gives the same samples as reading
@@ -83,7 +98,7 @@ struct stereoDelayHeads {
  private:
   // A whole-sample difference between the heads brought into [0, N).
   BH_ALWAYS_INLINE stereoIndex wrapped(stereoIndex difference) const {
-    return difference + (length & (difference < 0));
+    return wrappedIntoLine(difference, length);
   }
   // A position's forward distance from another, both whole, brought into [0, N).
   BH_ALWAYS_INLINE stereoIndex ahead(stereoIndex to, stereoIndex from) const {
@@ -169,9 +184,8 @@ class stereoDelayHeads::stepsAhead {
     std::int32_t j = 0;
     for (; j <= high - low; j += 4) {
       const quadIndex differences = quadIndex(low + j) + quadIndex(_mm_setr_epi32(0, 1, 2, 3));
-      const quadIndex distances = differences + (quadIndex(length) & (differences < 0));
-      const quad ratios = quad(delay) / toFloat(distances);
-      _mm_store_ps(steps[lane] + j, (quad(1.0f) / ratios).v);
+      const quadIndex distances = wrappedIntoLine(differences, quadIndex(length));
+      _mm_store_ps(steps[lane] + j, stepAtDistance(quad(delay), toFloat(distances)).v);
     }
     first[lane] = low;
     entries[lane] = static_cast<std::uint32_t>(j);
@@ -279,9 +293,7 @@ class stereoDelayHeads::glide {
     if (leftAt < leftEntries && rightAt < rightEntries) {
       return loaded(leftSteps + leftAt, rightSteps + rightAt);
     }
-    const stereoIndex distance = difference + (length & (difference < 0));
-    const stereo ratio = delaySamples / toFloat(distance);
-    return stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
+    return stepAtDistance(delaySamples, toFloat(wrappedIntoLine(difference, length)));
   }
 
   const float* leftBuffer;
@@ -358,8 +370,7 @@ BH_ALWAYS_INLINE bool stereoDelayHeads::readGliding(std::int32_t n, float* out) 
     const stereoIndex difference = truncated((w - r) + 1.0f);
     if (!difference.sameAs(speedFor)) {
       speedFor = difference;
-      const stereo ratio = delaySamples / toFloat(wrapped(difference));
-      speed = stereo(1.0f) / ratio;  // a distance of 0 gives an infinite ratio and a standstill
+      speed = stepAtDistance(delaySamples, toFloat(wrapped(difference)));
     }
 
     r = r + speed;

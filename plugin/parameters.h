@@ -1,7 +1,7 @@
-// The plug-in's six parameters: their indices (the editor's control tags are the same numbers), their
-// full names, the index check, and their ranges and defaults in real units. Factory program 0 and the echo voice's
-// state before the first parameter change are these defaults. Header-only and dependency-free, so
-// every layer can read it.
+// The plug-in's six parameters: their indices (the editor's control tags are the same numbers),
+// their full names, the index check, and their ranges and defaults in real units. Factory program 0
+// and the echo voice's state before the first parameter change are these defaults. Header-only and
+// dependency-free, so every layer can read it.
 #pragma once
 
 #include <cstdint>
