@@ -70,10 +70,10 @@ struct stereoDelayHeads {
   BH_ALWAYS_INLINE std::int32_t read(std::int32_t n, float* out);
 
   // Whether the stretch's n frames glide through many whole-sample distances, far enough behind
-  // the writes to be read while they are written (see glide). Judged before reading: while the
-  // heads glide, their distance moves toward D and never past it, so no read head moves faster
-  // than at the first frame or at one sample per frame (give or take the sample the distance
-  // gains while a head has wrapped and the other has not).
+  // the writes to be read while they are written and short of the line's end (see glide). Judged
+  // before reading: while the heads glide, their distance moves toward D and never past it, so no
+  // read head moves faster than at the first frame or at one sample per frame (give or take the
+  // sample the distance gains while a head has wrapped and the other has not).
   BH_ALWAYS_INLINE bool glidesFastFor(std::int32_t n) const {
     const stereo distance = toFloat(wrapped(truncated((writePos - readPos) + 1.0f)));
     const stereo moved = (distance - delaySamples) / delaySamples * static_cast<float>(n);
@@ -82,7 +82,9 @@ struct stereoDelayHeads {
                            delaySamples;
     // The read heads' travel, and the upper sample the last frame reads, with a sample to spare.
     const stereo travel = fastest * static_cast<float>(n) + 3.0f;
-    return (travel < toFloat(ahead(written(), truncated(readPos)))).allSet();
+    return ((travel < toFloat(ahead(written(), truncated(readPos)))) &
+            (readPos + travel < lengthAsFloat - 1.0f))
+        .allSet();
   }
   // The distance moves by this many samples or more in a stretch of a fast glide.
   static constexpr float fastGlide = 4.0f;
@@ -181,11 +183,17 @@ class stereoDelayHeads::stepsAhead {
     const std::int32_t moved = static_cast<std::int32_t>(reach);
     const std::int32_t low = (moved < 0 ? difference + moved : difference) - 2;
     const std::int32_t high = (moved < 0 ? difference : difference + moved) + 3;
+    // The differences are all negative (the write head has wrapped and the read head not yet)
+    // or none is: a distance near 0 or N is never reached in a glide, so a table that would
+    // span one is not worked out.
+    if (low < 0 && high >= 0) return;
+    // Whole distances below 2^24 count up by 4 exactly in floats.
+    quad distances = toFloat(wrappedIntoLine(quadIndex(low) + quadIndex(_mm_setr_epi32(0, 1, 2, 3)),
+                                             quadIndex(length)));
     std::int32_t j = 0;
     for (; j <= high - low; j += 4) {
-      const quadIndex differences = quadIndex(low + j) + quadIndex(_mm_setr_epi32(0, 1, 2, 3));
-      const quadIndex distances = wrappedIntoLine(differences, quadIndex(length));
-      _mm_store_ps(steps[lane] + j, stepAtDistance(quad(delay), toFloat(distances)).v);
+      _mm_store_ps(steps[lane] + j, stepAtDistance(quad(delay), distances).v);
+      distances = distances + 4.0f;
     }
     first[lane] = low;
     entries[lane] = static_cast<std::uint32_t>(j);
@@ -216,8 +224,6 @@ class stereoDelayHeads::glide {
         leftEntries(ahead.entries[0]),
         rightEntries(ahead.entries[1]),
         length(from.length),
-        lengthAsFloat(from.lengthAsFloat),
-        lastSample(from.lengthAsFloat - 1.0f),
         delaySamples(from.delaySamples),
         r(from.readPos),
         w(from.writePos),
@@ -253,23 +259,12 @@ class stereoDelayHeads::glide {
     const stereo step = __builtin_expect(eitherOne, 1) ? chosen : stepOf(difference);
     previous = difference;
 
+    // The heads stay short of the line's end: no wrap.
     r = r + step;
-    // Branches, not masks: a head reaches the line's end once in thousands of frames, and the
-    // chain stays short.
-    stereo f;
+    const stereoIndex i = truncated(r);
+    const stereo f = r - toFloat(i);
     stereo below, above;
-    if (__builtin_expect(_mm_movemask_ps((r >= lastSample).v) & 3, 0)) {
-      r = r - (lengthAsFloat & (r >= lengthAsFloat));
-      const stereoIndex i = truncated(r);
-      f = r - toFloat(i);
-      const stereoIndex atEnd = i + 1 == length;  // the line's last sample, then its first
-      below = gathered(leftBuffer, rightBuffer, i);
-      above = gathered(leftBuffer, rightBuffer, (i + 1) & ~atEnd);
-    } else {
-      const stereoIndex i = truncated(r);
-      f = r - toFloat(i);
-      neighbours(leftBuffer, rightBuffer, i, below, above);
-    }
+    neighbours(leftBuffer, rightBuffer, i, below, above);
     y = (1.0f - f) * below + above * f;
     w = w + 1.0f;  // no wrap: the stretch ends before the write heads do
     return y;
@@ -304,8 +299,6 @@ class stereoDelayHeads::glide {
   std::uint32_t leftEntries;
   std::uint32_t rightEntries;
   stereoIndex length;
-  stereo lengthAsFloat;
-  stereo lastSample;        // N - 1
   stereo delaySamples;
   stereo r;
   stereo w;
