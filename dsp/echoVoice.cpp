@@ -361,12 +361,13 @@ BH_ALWAYS_INLINE void filterStretch(butterworthStep<quad>& lanes, std::int32_t n
   lanes = sections;
 }
 
-// The reads of a stretch that glides fast, each frame filtered as soon as it is read.
+// The reads of a stretch that glides fast, each frame filtered as soon as it is read; likely has
+// room for n + framesAhead candidates.
 BH_ALWAYS_INLINE void glideThroughFilters(stereoDelayHeads& lines, butterworthStep<quad>& sections,
-                                          std::int32_t n, float* out) {
-  const stereoDelayHeads::stepsAhead steps(lines, n);
-  stereoDelayHeads::glide heads(lines, steps);
-  filterStretch(sections, n, [&](std::int32_t) BH_ALWAYS_INLINE_LAMBDA { return heads.next(); },
+                                          std::int32_t n,
+                                          stereoDelayHeads::glide::candidates* likely, float* out) {
+  stereoDelayHeads::glide heads(lines, likely);
+  filterStretch(sections, n, [&](std::int32_t k) BH_ALWAYS_INLINE_LAMBDA { return heads.next(k); },
                 out);
   heads.keep(lines);
 }
@@ -399,6 +400,7 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const frameFormu
   alignas(16) float fractions[2 * stretchFrames];
   alignas(16) float delayed[2 * stretchFrames];
   alignas(16) float filtered[2 * (stretchFrames + 1)];  // the feedback first, then the stretch
+  stereoDelayHeads::glide::candidates likely[stretchFrames + stereoDelayHeads::glide::framesAhead];
   do {
     std::int32_t n = v.lines.beginStretch(std::min(stretchFrames, at.frames - i));
     // The delayed repeats, filtered.
@@ -406,7 +408,7 @@ std::int32_t echoVoice::echo(const blockIo& io, std::int32_t i, const frameFormu
     if (v.lines.glidesFastFor(n)) {
       // The read heads' chain is then the longest in the path: each frame goes through the
       // filters as soon as it is read, beside the reads of the frames after it.
-      glideThroughFilters(v.lines, v.sections, n, filtered + 2);
+      glideThroughFilters(v.lines, v.sections, n, likely, filtered + 2);
     } else {
       n = v.lines.read(n, delayed);
       const auto repeats = [&](std::int32_t j) BH_ALWAYS_INLINE_LAMBDA {

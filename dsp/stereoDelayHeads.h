@@ -61,7 +61,6 @@ struct stereoDelayHeads {
     return wanted < least ? wanted : least;
   }
 
-  class stepsAhead;
   class glide;
 
   // The delayed samples of the stretch's first frames into out (left and right of each frame),
@@ -152,112 +151,66 @@ struct stereoDelayHeads {
   BH_ALWAYS_INLINE bool readGliding(std::int32_t n, float* out);
 };
 
-// The step of each whole-sample difference between the heads that a stretch of gliding frames
-// can reach, worked out before the stretch, four at a time (see glide).
-class stereoDelayHeads::stepsAhead {
- public:
-  BH_ALWAYS_INLINE stepsAhead(const stereoDelayHeads& heads, std::int32_t n)
-      : firstDifference(truncated((heads.writePos - heads.readPos) + 1.0f)) {
-    // The distance moves toward D by one sample less the step at each frame, by less and less:
-    // the differences a stretch reaches lie between the first frame's and where that pace would
-    // take it, give or take a sample or two.
-    const stereo pace = 1.0f - toFloat(heads.wrapped(firstDifference)) / heads.delaySamples;
-    const stereo reach = pace * static_cast<float>(n);
-    laneFrom(0, firstDifference.left(), reach.left(), heads.length.left(),
-             heads.delaySamples.left());
-    laneFrom(1, firstDifference.right(), reach.right(), heads.length.right(),
-             heads.delaySamples.right());
-  }
-
- private:
-  friend class glide;
-  static constexpr std::int32_t capacity = 256;
-
-  BH_ALWAYS_INLINE void laneFrom(int lane, std::int32_t difference, float reach,
-                                 std::int32_t length, float delay) {
-    // Too far to reach: no step is worked out ahead, and none is read from the first entries.
-    first[lane] = difference;
-    entries[lane] = 0;
-    _mm_store_ps(steps[lane], _mm_setzero_ps());
-    if (!(std::fabs(reach) < static_cast<float>(capacity - 8))) return;
-    const std::int32_t moved = static_cast<std::int32_t>(reach);
-    const std::int32_t low = (moved < 0 ? difference + moved : difference) - 2;
-    const std::int32_t high = (moved < 0 ? difference : difference + moved) + 3;
-    // The differences are all negative (the write head has wrapped and the read head not yet)
-    // or none is: a distance near 0 or N is never reached in a glide, so a table that would
-    // span one is not worked out.
-    if (low < 0 && high >= 0) return;
-    // Whole distances below 2^24 count up by 4 exactly in floats.
-    quad distances = toFloat(wrappedIntoLine(quadIndex(low) + quadIndex(_mm_setr_epi32(0, 1, 2, 3)),
-                                             quadIndex(length)));
-    std::int32_t j = 0;
-    for (; j <= high - low; j += 4) {
-      _mm_store_ps(steps[lane] + j, stepAtDistance(quad(delay), distances).v);
-      distances = distances + 4.0f;
-    }
-    first[lane] = low;
-    entries[lane] = static_cast<std::uint32_t>(j);
-  }
-
-  const stereoIndex firstDifference;  // the first frame's
-  std::int32_t first[2];              // each lane's lowest difference in the table
-  std::uint32_t entries[2];           // and how many follow
-  alignas(16) float steps[2][capacity + 4];  // room for the pair at the last index
-};
-
 // The read heads of a stretch of gliding frames, localized and read one frame at a time, as
 // delayHeads::process reads. The heads' chain from one frame to the next is what limits a glide:
 // the next position depends on the step, the step on the whole-sample distance, the distance on
-// the position. Two divisions on that chain would make it three times as long, so the steps are
-// read from those worked out ahead; and since the distance moves by the same whole number of
-// samples, or by one more, at nearly every frame of a stretch, the steps of those two distances
-// are read before the position they depend on is known, and the position then only chooses
-// between them. A frame whose distance moves otherwise takes its step the long way.
+// the position. Two divisions on that chain would make it three times as long. But over a few
+// frames the distance moves by the same whole number of samples, or by one more, nearly all
+// through a stretch. So each frame works out the steps of the two distances most likely a few
+// frames on, while the frames between are read, and the frame there only chooses between the
+// two once its distance is known. A frame whose distance is neither takes its step the long way.
 class stereoDelayHeads::glide {
  public:
-  BH_ALWAYS_INLINE glide(const stereoDelayHeads& from, const stepsAhead& ahead)
-      : leftBuffer(from.leftBuffer),
+  // Two whole-sample differences between the heads, one above the other, and their steps: in
+  // lanes left and right of the lower, then of the upper.
+  struct candidates {
+    alignas(16) std::int32_t differences[4];
+    alignas(16) float steps[4];
+  };
+  // The frames ahead whose candidates each frame works out: a stretch of n frames takes room for
+  // n + framesAhead candidates.
+  static constexpr std::int32_t framesAhead = 4;
+
+  BH_ALWAYS_INLINE glide(const stereoDelayHeads& from, candidates* room)
+      : likely(room),
+        leftBuffer(from.leftBuffer),
         rightBuffer(from.rightBuffer),
-        leftSteps(ahead.steps[0]),
-        rightSteps(ahead.steps[1]),
-        stepsFirst(ahead.first[0], ahead.first[1]),
-        leftEntries(ahead.entries[0]),
-        rightEntries(ahead.entries[1]),
         length(from.length),
+        bothLengths(twice(from.length)),
         delaySamples(from.delaySamples),
+        bothDelays(_mm_movelh_ps(from.delaySamples.v, from.delaySamples.v)),
         r(from.readPos),
         w(from.writePos),
         y(from.output) {
-    // The whole samples the distance moves by at each frame: one less the first frame's step,
-    // rounded down. That step is in the table, or the table is empty and reads as 0.
-    const stereoIndex at = ahead.firstDifference - stepsFirst;
-    const stereo firstStep = gathered(leftSteps, rightSteps, at);
-    const stereo pace = 1.0f - firstStep;
-    const stereoIndex toward = truncated(pace);
-    move = toward + (stereoIndex(_mm_castps_si128((pace < toFloat(toward)).v)));
-    previous = ahead.firstDifference - move;
+    previous = truncated((w - r) + 1.0f);  // the first frame's
+    step = stepOf(previous);
+    // The distance moves by one sample less the step at each frame: by the first frame's pace
+    // over the first frames.
+    const stereoIndex first = previous;
+    const stereo pace = 1.0f - step;
+    for (std::int32_t k = 0; k < framesAhead; ++k) {
+      workOut(likely[k], twice(first + roundedDown(pace * static_cast<float>(k))) + oneAbove);
+    }
+    movesAhead = aheadAt(pace);
   }
 
-  // The next frame's delayed samples.
-  BH_ALWAYS_INLINE stereo next() {
-    // The steps of the distances most likely at this frame: the last frame's moved as the pace
-    // says, and one more (where they were not worked out, the table's first two stand in).
-    const stereoIndex likely = previous + move;
-    const stereoIndex at = likely - stepsFirst;
-    const auto leftAt = static_cast<std::uint32_t>(at.left());
-    const auto rightAt = static_cast<std::uint32_t>(at.right());
-    const bool worked = leftAt + 1 < leftEntries && rightAt + 1 < rightEntries;
-    stereo lower, upper;
-    neighbours(leftSteps + (worked ? leftAt : 0), rightSteps + (worked ? rightAt : 0), lower,
-               upper);
-
-    // Speed of the read heads: the step of the whole-sample distance.
+  // Frame k's delayed samples, for k = 0, 1, 2 ... in turn.
+  BH_ALWAYS_INLINE stereo next(std::int32_t k) {
+    // Speed of the read heads: the step of the whole-sample distance, one of the two worked out
+    // for this frame where it is either.
     const stereoIndex difference = truncated((w - r) + 1.0f);
-    const stereoIndex higher = difference == likely + 1;
-    const stereo chosen = select(stereo(_mm_castsi128_ps(higher.v)), upper, lower);
-    const bool eitherOne = worked && ((difference == likely) | higher).allSet();
-    const stereo step = __builtin_expect(eitherOne, 1) ? chosen : stepOf(difference);
+    const candidates& c = likely[k];
+    const stereoIndex upper = difference == framesAt<stereoIndex>(c.differences + 2);
+    step = select(stereo(_mm_castsi128_ps(upper.v)), framesAt<stereo>(c.steps + 2),
+                  framesAt<stereo>(c.steps));
+    const stereoIndex lower = difference == framesAt<stereoIndex>(c.differences);
+    if (__builtin_expect(!(lower | upper).allSet(), 0)) {
+      // The distance moves at another pace now: the frames ahead look for it at that pace.
+      step = stepOf(difference);
+      movesAhead = aheadAt(1.0f - step);
+    }
     previous = difference;
+    workOut(likely[k + framesAhead], twice(difference) + movesAhead);
 
     // The heads stay short of the line's end: no wrap.
     r = r + step;
@@ -273,38 +226,49 @@ class stereoDelayHeads::glide {
   // Copy the heads back, after at least one frame: the step remembered is the last frame's.
   BH_ALWAYS_INLINE void keep(stereoDelayHeads& to) const {
     to.readPos = r;
-    to.step = stepOf(previous);
+    to.step = step;
     to.stepForDifference = previous;
     to.output = y;
   }
 
  private:
-  // A distance's step the long way: from the steps worked out ahead where both lanes' are, else
-  // both divisions once for both lanes.
+  // The candidates of the differences given, with the steps of their distances.
+  BH_ALWAYS_INLINE void workOut(candidates& c, quadIndex differences) const {
+    storeFrames(c.differences, differences);
+    storeFrames(c.steps,
+                stepAtDistance(bothDelays, toFloat(wrappedIntoLine(differences, bothLengths))));
+  }
+  // What a frame adds to its difference for the candidates framesAhead on, at a pace.
+  BH_ALWAYS_INLINE quadIndex aheadAt(stereo pace) const {
+    return twice(roundedDown(pace * static_cast<float>(framesAhead))) + oneAbove;
+  }
+  // A distance's step the long way: both divisions, once for both lanes.
   BH_ALWAYS_INLINE stereo stepOf(stereoIndex difference) const {
-    const stereoIndex at = difference - stepsFirst;
-    const auto leftAt = static_cast<std::uint32_t>(at.left());
-    const auto rightAt = static_cast<std::uint32_t>(at.right());
-    if (leftAt < leftEntries && rightAt < rightEntries) {
-      return loaded(leftSteps + leftAt, rightSteps + rightAt);
-    }
     return stepAtDistance(delaySamples, toFloat(wrappedIntoLine(difference, length)));
   }
+  static BH_ALWAYS_INLINE quadIndex twice(stereoIndex x) {
+    return quadIndex(_mm_unpacklo_epi64(x.v, x.v));
+  }
+  static BH_ALWAYS_INLINE stereoIndex roundedDown(stereo x) {
+    const stereoIndex toward = truncated(x);
+    return toward + stereoIndex(_mm_castps_si128((x < toFloat(toward)).v));
+  }
 
+  candidates* likely;  // each frame's, from the first frame's
   const float* leftBuffer;
   const float* rightBuffer;
-  const float* leftSteps;
-  const float* rightSteps;
-  stereoIndex stepsFirst;
-  std::uint32_t leftEntries;
-  std::uint32_t rightEntries;
   stereoIndex length;
+  quadIndex bothLengths;  // N of each lane, twice, as in the candidates
   stereo delaySamples;
+  quad bothDelays;        // and D
+  const quadIndex oneAbove = quadIndex(_mm_setr_epi32(0, 0, 1, 1));  // from a lower to its pair
   stereo r;
   stereo w;
   stereo y;
-  stereoIndex move;      // the whole samples the distance moves by at nearly every frame
-  stereoIndex previous;  // the last frame's difference
+  stereo step;
+  stereoIndex previous;   // the last frame's difference
+  // The whole samples the difference moves by in framesAhead frames nearly always, or one more.
+  quadIndex movesAhead;
 };
 
 // The writes of a stretch's frames, localized. The line stores the mean of successive inputs, a
