@@ -127,7 +127,9 @@ class delayLine {
             {l.stepForDifference, r.stepForDifference},
             {l.step, r.step},
             0,
-            0};
+            0,
+            {},
+            {}};
   }
   static BH_ALWAYS_INLINE void keepLane(const stereoDelayHeads& lanes, bool right,
                                         delayLine& line) {

@@ -37,7 +37,7 @@ class echoVoice {
   // finite or above 768 kHz is ignored.
   void setSampleRate(float rate);
 
-  // Any thread, at any time (the audio thread reads them at its next stretch of up to 64 frames;
+  // Any thread, at any time (the audio thread reads them at its next stretch of up to 128 frames;
   // the delay time at the next block start). Values are real parameter values.
   void setMicLevel(float level);      // 0 to 1
   void setDelayTime(float ms);        // 4 to 150 ms (left line; the right line runs 3 ms longer)
@@ -83,7 +83,7 @@ class echoVoice {
   struct voices;         // the moving state of both voices in lanes
   struct frameFormulas;  // what one frame computes, with the settings of a run
   // The frames the signal path takes stage by stage: at most this many, and fewer than the delay.
-  static constexpr std::int32_t stretchFrames = 64;
+  static constexpr std::int32_t stretchFrames = 128;
   // Fewer frames than this go through the path one voice and one frame at a time: putting the
   // voices into lanes and back costs more than the lanes save.
   static constexpr std::int32_t fewFrames = 3;

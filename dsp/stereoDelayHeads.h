@@ -2,6 +2,7 @@
 // time, for the echo voice's block loop (see delayLine.h for one line and its per-sample step).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +42,8 @@ struct stereoDelayHeads {
   stereoIndex stepForDifference;
   stereo step;
   std::uint32_t leftWrite, rightWrite;  // W of each lane as an index, for the stretch's writes
+  stereo distance;  // the whole-sample distance between the heads as the stretch begins
+  stereo fastest;   // no read head moves faster in the stretch
 
   // The lines' first call places their read heads at distance D at once. The read speed that
   // follows is then exactly 1, as the first call's would be: the distance is D, D / D is 1.
@@ -51,15 +54,32 @@ struct stereoDelayHeads {
   }
 
   // A stretch of at most wanted frames (at least one) begins: as many as the write heads can take
-  // before they wrap, so that each line's writes are one run of samples.
+  // before they wrap, so that each line's writes are one run of samples, and as many as the read
+  // heads take before they can reach the line's last sample, so that most stretches read without
+  // a wrap. A stretch that begins at the end is the few frames that cross it.
+  //
+  // While the heads glide, their distance moves toward D and never past it, so no read head
+  // moves faster than at the first frame or at one sample per frame (give or take the sample the
+  // distance gains while a head has wrapped and the other has not).
   BH_ALWAYS_INLINE std::int32_t beginStretch(std::int32_t wanted) {
     leftWrite = static_cast<std::uint32_t>(truncated(writePos).left());
     rightWrite = static_cast<std::uint32_t>(truncated(writePos).right());
     const stereoIndex room = length + stereoIndex(-static_cast<std::int32_t>(leftWrite),
                                                   -static_cast<std::int32_t>(rightWrite));
-    const std::int32_t least = room.left() < room.right() ? room.left() : room.right();
-    return wanted < least ? wanted : least;
+    std::int32_t n = std::min(wanted, std::min(room.left(), room.right()));
+    distance = toFloat(wrapped(truncated((writePos - readPos) + 1.0f)));
+    fastest = (select(distance < delaySamples, delaySamples, distance) + 2.0f) / delaySamples;
+    const stereo clear = (lengthAsFloat - 1.0f) - readPos - 3.0f;  // with samples to spare
+    if (!(fastest * static_cast<float>(n) < clear).allSet()) {
+      const stereo frames = clear / fastest;
+      const float fewest = std::fmin(frames.left(), frames.right());
+      n = fewest >= 1.0f ? std::min(n, static_cast<std::int32_t>(fewest))
+                         : std::min(n, crossingFrames);
+    }
+    return n;
   }
+  // The frames of a stretch that crosses the line's end.
+  static constexpr std::int32_t crossingFrames = 16;
 
   class glide;
 
@@ -70,15 +90,10 @@ struct stereoDelayHeads {
 
   // Whether the stretch's n frames glide through many whole-sample distances, far enough behind
   // the writes to be read while they are written and short of the line's end (see glide). Judged
-  // before reading: while the heads glide, their distance moves toward D and never past it, so no
-  // read head moves faster than at the first frame or at one sample per frame (give or take the
-  // sample the distance gains while a head has wrapped and the other has not).
+  // before reading, from how fast the heads can move.
   BH_ALWAYS_INLINE bool glidesFastFor(std::int32_t n) const {
-    const stereo distance = toFloat(wrapped(truncated((writePos - readPos) + 1.0f)));
     const stereo moved = (distance - delaySamples) / delaySamples * static_cast<float>(n);
     if (((moved < stereo(fastGlide)) & (stereo(-fastGlide) < moved)).allSet()) return false;
-    const stereo fastest = (select(distance < delaySamples, delaySamples, distance) + 2.0f) /
-                           delaySamples;
     // The read heads' travel, and the upper sample the last frame reads, with a sample to spare.
     const stereo travel = fastest * static_cast<float>(n) + 3.0f;
     return ((travel < toFloat(ahead(written(), truncated(readPos)))) &
