@@ -128,7 +128,6 @@ class delayLine {
             {l.step, r.step},
             0,
             0,
-            {},
             {}};
   }
   static BH_ALWAYS_INLINE void keepLane(const stereoDelayHeads& lanes, bool right,

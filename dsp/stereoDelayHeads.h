@@ -43,7 +43,6 @@ struct stereoDelayHeads {
   stereo step;
   std::uint32_t leftWrite, rightWrite;  // W of each lane as an index, for the stretch's writes
   stereo distance;  // the whole-sample distance between the heads as the stretch begins
-  stereo fastest;   // no read head moves faster in the stretch
 
   // The lines' first call places their read heads at distance D at once. The read speed that
   // follows is then exactly 1, as the first call's would be: the distance is D, D / D is 1.
@@ -68,10 +67,11 @@ struct stereoDelayHeads {
                                                   -static_cast<std::int32_t>(rightWrite));
     std::int32_t n = std::min(wanted, std::min(room.left(), room.right()));
     distance = toFloat(wrapped(truncated((writePos - readPos) + 1.0f)));
-    fastest = (select(distance < delaySamples, delaySamples, distance) + 2.0f) / delaySamples;
-    const stereo clear = (lengthAsFloat - 1.0f) - readPos - 3.0f;  // with samples to spare
-    if (!(fastest * static_cast<float>(n) < clear).allSet()) {
-      const stereo frames = clear / fastest;
+    // Samples to the end, with a few to spare, against the fastest travel (no division).
+    const stereo clear = (lengthAsFloat - 1.0f) - readPos - 3.0f;
+    if (!(fastestTimesDelay() * static_cast<float>(n) < clear * delaySamples).allSet()) {
+      // A frame less than it takes, so that the rounding of these figures does not matter.
+      const stereo frames = clear * delaySamples / fastestTimesDelay() - 1.0f;
       const float fewest = std::fmin(frames.left(), frames.right());
       n = fewest >= 1.0f ? std::min(n, static_cast<std::int32_t>(fewest))
                          : std::min(n, crossingFrames);
@@ -80,6 +80,10 @@ struct stereoDelayHeads {
   }
   // The frames of a stretch that crosses the line's end.
   static constexpr std::int32_t crossingFrames = 16;
+  // D times the most samples a read head moves by in a frame of the stretch.
+  BH_ALWAYS_INLINE stereo fastestTimesDelay() const {
+    return select(distance < delaySamples, delaySamples, distance) + 2.0f;
+  }
 
   class glide;
 
@@ -95,6 +99,7 @@ struct stereoDelayHeads {
     const stereo moved = (distance - delaySamples) / delaySamples * static_cast<float>(n);
     if (((moved < stereo(fastGlide)) & (stereo(-fastGlide) < moved)).allSet()) return false;
     // The read heads' travel, and the upper sample the last frame reads, with a sample to spare.
+    const stereo fastest = fastestTimesDelay() / delaySamples;
     const stereo travel = fastest * static_cast<float>(n) + 3.0f;
     return ((travel < toFloat(ahead(written(), truncated(readPos)))) &
             (readPos + travel < lengthAsFloat - 1.0f))
