@@ -189,21 +189,18 @@ BH_ALWAYS_INLINE stereo gathered(const float* left, const float* right, stereoIn
                 right + static_cast<std::uint32_t>(at.right()));
 }
 
-// left[0] and right[0] (lower), left[1] and right[1] (upper); or the same from i of each lane
-// on: one 8-byte load per lane.
-BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereo& lower,
-                                 stereo& upper) {
+// left[i] and right[i] (lower), left[i + 1] and right[i + 1] (upper), for i of each lane: one
+// 8-byte load per lane.
+BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereoIndex at,
+                                 stereo& lower, stereo& upper) {
   const auto pair = [](const float* p) {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
   };
-  const __m128 both = _mm_unpacklo_ps(pair(left), pair(right));  // l[0], r[0], l[1], r[1]
+  const __m128 l = pair(left + static_cast<std::uint32_t>(at.left()));
+  const __m128 r = pair(right + static_cast<std::uint32_t>(at.right()));
+  const __m128 both = _mm_unpacklo_ps(l, r);  // left[i], right[i], left[i + 1], right[i + 1]
   lower = stereo(both);
   upper = stereo(_mm_movehl_ps(both, both));
-}
-BH_ALWAYS_INLINE void neighbours(const float* left, const float* right, stereoIndex at,
-                                 stereo& lower, stereo& upper) {
-  neighbours(left + static_cast<std::uint32_t>(at.left()),
-             right + static_cast<std::uint32_t>(at.right()), lower, upper);
 }
 
 // Frames stored side by side (left, right, left, right), and loaded back: one frame in a stereo,
