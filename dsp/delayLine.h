@@ -40,7 +40,7 @@ struct delayHeads {
       resync = false;
       speed = 1.0f;
     } else {
-      const std::int32_t difference = static_cast<std::int32_t>((writePos - readPos) + 1.0f);
+      const std::int32_t difference = differenceBetween(writePos, readPos);
       if (difference != stepForDifference) {
         stepForDifference = difference;
         std::int32_t distance = difference;

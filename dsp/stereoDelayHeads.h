@@ -18,6 +18,14 @@ BH_ALWAYS_INLINE value stepAtDistance(value delay, value distance) {
   return value(1.0f) / ratio;
 }
 
+// The whole-sample difference between the heads, (W - R) + 1 truncated toward zero, whose step the
+// read heads take: one sample (float) or samples in lanes. Negative while the write head has
+// wrapped and the read head not yet.
+template <class value>
+BH_ALWAYS_INLINE auto differenceBetween(value writePos, value readPos) {
+  return truncated((writePos - readPos) + 1.0f);
+}
+
 // A whole-sample difference between the heads brought into [0, N), in each lane.
 template <class index>
 BH_ALWAYS_INLINE index wrappedIntoLine(index difference, index length) {
@@ -66,7 +74,7 @@ struct stereoDelayHeads {
     const stereoIndex room = length + stereoIndex(-static_cast<std::int32_t>(leftWrite),
                                                   -static_cast<std::int32_t>(rightWrite));
     std::int32_t n = std::min(wanted, std::min(room.left(), room.right()));
-    distance = toFloat(wrapped(truncated((writePos - readPos) + 1.0f)));
+    distance = toFloat(wrapped(differenceBetween(writePos, readPos)));
     // Samples to the end, with a few to spare, against the fastest travel (no division).
     const stereo clear = (lengthAsFloat - 1.0f) - readPos - 3.0f;
     if (!(fastestTimesDelay() * static_cast<float>(n) < clear * delaySamples).allSet()) {
@@ -144,7 +152,7 @@ struct stereoDelayHeads {
     const stereo frames(static_cast<float>(n));
     const stereo last = readPos + frames;
     return (step == stereo(1.0f)).allSet() &&
-           truncated((writePos - readPos) + 1.0f).sameAs(stepForDifference) &&
+           differenceBetween(writePos, readPos).sameAs(stepForDifference) &&
            sameBinade(readPos, last) &&
            (last < lengthAsFloat - 1.0f).allSet() &&
            readsStayBehind(truncated(readPos), truncated(last) + 1);
@@ -202,7 +210,7 @@ class stereoDelayHeads::glide {
         r(from.readPos),
         w(from.writePos),
         y(from.output) {
-    previous = truncated((w - r) + 1.0f);  // the first frame's
+    previous = differenceBetween(w, r);  // the first frame's
     step = stepOf(previous);
     // The distance moves by one sample less the step at each frame: by the first frame's pace
     // over the first frames.
@@ -218,7 +226,7 @@ class stereoDelayHeads::glide {
   BH_ALWAYS_INLINE stereo next(std::int32_t k) {
     // Speed of the read heads: the step of the whole-sample distance, one of the two worked out
     // for this frame where it is either.
-    const stereoIndex difference = truncated((w - r) + 1.0f);
+    const stereoIndex difference = differenceBetween(w, r);
     const candidates& c = likely[k];
     const stereoIndex upper = difference == framesAt<stereoIndex>(c.differences + 2);
     step = select(stereo(_mm_castsi128_ps(upper.v)), framesAt<stereo>(c.steps + 2),
@@ -344,7 +352,7 @@ BH_ALWAYS_INLINE bool stereoDelayHeads::readGliding(std::int32_t n, float* out) 
   stereo y = output;
   const stereoIndex first = truncated(r);
   for (std::int32_t k = 0; k < n; ++k) {
-    const stereoIndex difference = truncated((w - r) + 1.0f);
+    const stereoIndex difference = differenceBetween(w, r);
     if (!difference.sameAs(speedFor)) {
       speedFor = difference;
       speed = stepAtDistance(delaySamples, toFloat(wrapped(difference)));
