@@ -81,7 +81,7 @@ bool tinechoEditor::open(void* parentWindow) {
   pendingValueMask.store(0, std::memory_order_relaxed);
   // Sequentially consistent with the learn state's own changes: one signalled before this point is
   // seen by the read of the learn state when the frame is built, one signalled later stays for idle.
-  learnChanged.exchange(false, std::memory_order_seq_cst);
+  learnChanged.store(false, std::memory_order_seq_cst);
   hostScaleChanged.store(false, std::memory_order_release);
 
   const ERect promised = rect;
@@ -143,8 +143,7 @@ void tinechoEditor::buildFrame(void* parentWindow, float wanted) {
 
   // Learning that waits since before this frame (an earlier open, or the frame of the old scale)
   // shows its outline at once.
-  const int waiting = learn.learningParameter();
-  if (param::isIndex(waiting)) showLearnHighlight(waiting, true);
+  showWaitingLearn();
   // The host shows the window as soon as open answers: never an unpainted one.
   frame->repaintNow(frame->getViewSize());
 }
@@ -203,26 +202,20 @@ void tinechoEditor::applyPendingValues() {
   }
 }
 
-// The request only says that the learn state changed: idle shows the state as it is then, so a
-// request that a later change overtook, or one made while closed, never shows on its own.
+// The signal carries no state: idle shows the state as it is then, so a change that a later one
+// overtook, or one made while closed, never shows on its own.
 void tinechoEditor::setLearnHighlight(std::int32_t, bool) {
   learnChanged.store(true, std::memory_order_seq_cst);
 }
 
 void tinechoEditor::applyPendingHighlight() {
-  if (!learnChanged.exchange(false, std::memory_order_seq_cst)) return;
-  const int waiting = learn.learningParameter();
-  showLearnHighlight(waiting, param::isIndex(waiting));
+  if (learnChanged.exchange(false, std::memory_order_seq_cst)) showWaitingLearn();
 }
 
-void tinechoEditor::showLearnHighlight(std::int32_t tag, bool on) {
+void tinechoEditor::showWaitingLearn() {
   if (!editorFrame) return;
   if (CControl* old = editorFrame->getHighlightedControl()) old->setDirty(true);
-  if (!on) {
-    editorFrame->setHighlightedControl(nullptr);
-    return;
-  }
-  auto found = controlsByTag.find(tag);
+  auto found = controlsByTag.find(learn.learningParameter());  // none while not learning
   CControl* control = found != controlsByTag.end() ? found->second : nullptr;
   if (control) control->setDirty(true);
   editorFrame->setHighlightedControl(control);

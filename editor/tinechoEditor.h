@@ -61,8 +61,9 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
   // for indices outside 0..5.
   void setParameter(VstInt32 index, float value) override;
-  // Any thread, after the learn state changed (tag and on name the change): the next idle outlines
-  // the control that learning then waits for, or none. A request made while closed never shows.
+  // Any thread, after the learn state changed (tag and on say how; the editor reads the state
+  // itself): the next idle outlines the control that learning then waits for, or none. A change
+  // signalled while closed never shows on its own.
   void setLearnHighlight(std::int32_t tag, bool on);
   // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
   // it is used). False, and nothing changes, for a factor that is not a positive number.
@@ -98,7 +99,8 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   void applyScaleRequest();
   void applyPendingValues();
   void applyPendingHighlight();
-  void showLearnHighlight(std::int32_t tag, bool on);
+  // Outlines the control that learning waits for, or none.
+  void showWaitingLearn();
 
   tinechoLearnTarget& learn;
 
