@@ -21,17 +21,9 @@ inline int frameShownIn(EditorWindows& windows, int slot, Plugin& plugin, const 
   const bool read = onScreen ? windows.readScreen(slot, plugin, c.area, pixels)
                              : windows.readPixels(slot, plugin, c.area, pixels);
   const int w = c.area.width(), h = c.area.height();
-  const filmStrip& strip = stripOf(c.bitmap);
-  if (!read || strip.width != w || static_cast<int>(pixels.size()) != w * h) return -1;
-  for (int f = 0; f < strip.height / c.frameHeight; ++f) {
-    bool same = true;
-    for (int y = 0; y < h && same; ++y)
-      for (int x = 0; x < w && same; ++x)
-        same = (pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFFu) ==
-               (strip.at(x, f * c.frameHeight + y) & 0xFFFFFFu);
-    if (same) return f;
-  }
-  return -1;
+  if (!read || static_cast<int>(pixels.size()) != w * h) return -1;
+  const auto shown = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x]; };
+  return stripFrameShown(stripOf(c.bitmap), c.frameHeight, w, h, shown, 0xFFFFFFu);
 }
 
 }  // namespace hostWindows

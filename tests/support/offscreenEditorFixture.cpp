@@ -23,21 +23,15 @@ const BhOffscreenProbe* EditorTest::queryProbe() {
 }
 
 bool EditorTest::showsFrame(const controlPlace& c, int frame) const {
-  const filmStrip& strip = stripOf(c.bitmap);
-  if (strip.width != c.area.width() || (frame + 1) * c.frameHeight > strip.height) return false;
-  for (int y = 0; y < c.area.height(); ++y) {
-    for (int x = 0; x < c.area.width(); ++x) {
-      if (pixel(c.area.left + x, c.area.top + y) != strip.at(x, frame * c.frameHeight + y)) return false;
-    }
-  }
-  return true;
+  const auto shown = [&](int x, int y) { return pixel(c.area.left + x, c.area.top + y); };
+  return showsStripFrame(stripOf(c.bitmap), c.frameHeight, frame, c.area.width(),
+                         c.area.height(), shown);
 }
 
 int EditorTest::shownFrame(const controlPlace& c) const {
-  const int frames = stripOf(c.bitmap).height / c.frameHeight;
-  for (int f = 0; f < frames; ++f)
-    if (showsFrame(c, f)) return f;
-  return -1;
+  const auto shown = [&](int x, int y) { return pixel(c.area.left + x, c.area.top + y); };
+  return stripFrameShown(stripOf(c.bitmap), c.frameHeight, c.area.width(), c.area.height(),
+                         shown);
 }
 
 ::testing::AssertionResult EditorTest::showsBitmapIn(int bitmap, const rect& area) const {
