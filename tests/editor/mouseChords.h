@@ -117,7 +117,7 @@ inline void playChordsOnEveryControl(Plugin& plugin, Host& host, chordDriver& dr
         EXPECT_EQ(plugin.getParameter(c.tag), 1.0f);
       } else {
         // Only the left button drags; the second button's moves change nothing.
-        const float expected = owner == kLButton ? start + 2.0f * kStepPixels / 200.0f : start;
+        const float expected = owner == kLButton ? start + 2.0f * kStepPixels / kDragRangePixels : start;
         EXPECT_NEAR(plugin.getParameter(c.tag), expected, 1e-5f);
       }
     }

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "host/testHost.h"
+#include "tests/support/panelPlaces.h"
 
 // The values a drag from start passes through, one per travelled step of stepPixels.
 inline std::vector<float> dragValues(float start, int steps, int stepPixels) {
   std::vector<float> values;
-  for (int i = 1; i <= steps; ++i) values.push_back(start + static_cast<float>(i * stepPixels) / 200.0f);
+  for (int i = 1; i <= steps; ++i) values.push_back(start + static_cast<float>(i * stepPixels) / kDragRangePixels);
   return values;
 }
 

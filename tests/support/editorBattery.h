@@ -27,9 +27,6 @@ constexpr std::int32_t kShiftKey = 1 << 4;
 constexpr std::int32_t kControlKey = 1 << 5;
 constexpr std::int32_t kLearnGesture = kControlKey | kShiftKey;
 
-// A drag of this many pixels moves a slider over its whole range.
-constexpr int kDragRangePixels = 200;
-
 // The film-strip frame a slider shows for a normalised value: the frame whose band holds
 // value * (strip height - one frame), the last one from 1 up, the first for anything below 0.
 int expectedSliderFrame(float value);

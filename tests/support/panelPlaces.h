@@ -36,6 +36,8 @@ constexpr int kEditorHeight = 402;
 // Each slider's film strip: this many frames of this many rows, one per value band.
 constexpr int kSliderFrameHeight = 161;
 constexpr int kSliderFrames = 36;
+// A drag of this many pixels (at 1x) moves a slider over its whole range.
+constexpr int kDragRangePixels = 200;
 
 constexpr controlPlace kMicLevel{0, {55, 130, 142, 291}, 10001, kSliderFrameHeight};
 constexpr controlPlace kDelay{1, {162, 133, 249, 294}, 10002, kSliderFrameHeight};
