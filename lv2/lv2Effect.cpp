@@ -61,7 +61,7 @@ lv2Effect::~lv2Effect() = default;
 VstIntPtr VSTCALLBACK lv2Effect::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
                                               VstIntPtr value, void*, float opt) {
   // Calls made inside the effect's constructor come before the record knows us: every pin is
-  // connected until the first block says otherwise.
+  // connected until activate or the first block says otherwise.
   auto* self = record ? static_cast<lv2Effect*>(record->user) : nullptr;
   if (!self) return opcode == audioMasterVersion ? kHostVersion : 0;
   return self->answer(opcode, index, value, opt);

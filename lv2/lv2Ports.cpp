@@ -1,10 +1,12 @@
 #include "lv2/lv2Ports.h"
 
+#include "params/sounding.h"
+
 namespace lv2Ports {
 
 float normalisedToPort(int param, float n) {
   if (param::isSlider(param)) return n * param::kSliderScale;
-  return n >= 0.5f ? 1.0f : 0.0f;
+  return sounding::switchIsOn(n) ? 1.0f : 0.0f;  // the position the effect acts with
 }
 
 float portToNormalised(int param, float value) {

@@ -46,11 +46,9 @@ constexpr const char* kControlSymbols[kControlCount] = {"mic_level",      "delay
                                                         "depth",          "input_selector",
                                                         "power_switch"};
 
-// A slider's port shows it on the box's 0 to 10 scale (param::kSliderScale); a switch's port holds
-// its position 0 or 1.
-
 // Any thread. The port value that shows normalised value n: ten times n for a slider (the product
-// the host's VST 2 display prints), the switch position for a switch.
+// the host's VST 2 display prints); for a switch its position 0 or 1, the one the effect acts with
+// (sounding::switchIsOn).
 float normalisedToPort(int param, float n);
 // Any thread. The normalised value a host's port value stands for: a tenth of a slider value, a
 // switch position unchanged. A float on the 0 to 10 scale cannot name every normalised float, so

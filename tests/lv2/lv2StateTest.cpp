@@ -71,6 +71,26 @@ TEST(lv2State, ARestoredInstanceSavesTheSameBytesAndPlaysLikeTheVst2Binary) {
   EXPECT_EQ(second.save(), saved) << "playing changed nothing";
 }
 
+// A chunk may hold any float. A switch value below -0.5 acts as on, and its port says so: a host
+// that sets the ports the plug-in showed leaves the bank as it was restored.
+TEST(lv2State, ASwitchValueOutsideZeroToOneKeepsItsPortAndItsBytes) {
+  lv2World world;
+  lv2Instance first(world, 44100);
+  moveAway(first);
+  lv2State saved = first.save();
+  const float below = -0.6f;
+  std::memcpy(&saved[lv2Ports::kStateBankUri].bytes[3 * kProgramRecordBytes + kRecordValuesOffset +
+                                                     4 * param::kPowerSwitch],
+              &below, sizeof below);
+
+  lv2Instance second(world, 44100);
+  ASSERT_EQ(second.restore(saved), LV2_STATE_SUCCESS);
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) second.setControl(i, first.control(i));
+  second.setControl(param::kPowerSwitch, 1.0f);
+  second.process(lv2TestSignal(44100, 0.01), {64});
+  EXPECT_EQ(second.save(), saved);
+}
+
 // The way hosts keep it: lilv writes the state and the ports as Turtle, and reads them back.
 TEST(lv2State, ASessionSavedAsTurtleComesBackWithTheSameBytesAndAudio) {
   lv2World world;
