@@ -50,21 +50,8 @@ void removeTemporariesAndDie(int signal) {
   std::raise(signal);
 }
 
-}  // namespace
-
-void removeTemporariesOnSignal() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, removeTemporariesAndDie);
-}
-
-void forgetTemporary(const std::string& temp) {
-  for (int i = 0; i < kMaxTemporaries; ++i)
-    if (temporaryUsed[i] && temp == temporaries[i]) temporaryUsed[i] = 0;
-}
-
-std::string cannotWrite(const std::string& path, int error) {
-  return "cannot write " + path + ": " + std::strerror(error);
-}
-
+// The temporary file beside `path` that a file is written to before it gets its name; "" and errno
+// set when none can be made. The caller renames or removes it, then calls forgetTemporary.
 std::string makeTemporaryBeside(const std::string& path, int* fd) {
   const std::size_t slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -96,6 +83,21 @@ std::string makeTemporaryBeside(const std::string& path, int* fd) {
   umask(mask);
   fchmod(*fd, 0666 & ~mask);
   return buffer.data();
+}
+
+void forgetTemporary(const std::string& temp) {
+  for (int i = 0; i < kMaxTemporaries; ++i)
+    if (temporaryUsed[i] && temp == temporaries[i]) temporaryUsed[i] = 0;
+}
+
+}  // namespace
+
+void removeTemporariesOnSignal() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, removeTemporariesAndDie);
+}
+
+std::string cannotWrite(const std::string& path, int error) {
+  return "cannot write " + path + ": " + std::strerror(error);
 }
 
 // ---- Input ------------------------------------------------------------------------------------
@@ -206,14 +208,15 @@ void PendingFile::uncommit() {
 }
 
 OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate)
-    : path_(path), pending_(path) {
+    : pending_(path) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
   info.channels = 2;
   info.format = format.sndfileFormat;
   file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_TRUE);
+  // libsndfile closes the descriptor from now on: with the file, or at once if it fails to open.
+  pending_.releaseDescriptor();
   if (!file_) throw Failure{"cannot write " + path + ": " + sf_strerror(nullptr)};
-  pending_.releaseDescriptor();  // libsndfile closes it with the file
   // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   // Integer formats: beyond full scale is clipped, not wrapped around.
@@ -241,8 +244,8 @@ void OutputFile::write(const float* left, const float* right, int frames) {
     errno = 0;
     if (sf_writef_float(file_, interleaved_, n) != n) {
       const int error = errno;
-      throw Failure{error ? cannotWrite(path_, error)
-                                 : "cannot write " + path_ + ": " + sf_strerror(file_)};
+      throw Failure{error ? cannotWrite(pending_.path(), error)
+                                 : "cannot write " + pending_.path() + ": " + sf_strerror(file_)};
     }
     frames_ += n;
   }
@@ -252,7 +255,9 @@ void OutputFile::finish() {
   errno = 0;
   const int status = sf_close(file_);
   file_ = nullptr;
-  if (status != 0) throw Failure{errno ? cannotWrite(path_, errno) : "cannot write " + path_ + ": " + sf_error_number(status)};
+  if (status != 0)
+    throw Failure{errno ? cannotWrite(pending_.path(), errno)
+                        : "cannot write " + pending_.path() + ": " + sf_error_number(status)};
 }
 
 void OutputFile::commit() { pending_.commit(); }

@@ -55,6 +55,7 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
+  const std::string& path() const { return path_; }  // the name it gets
   int descriptor() const { return fd_; }
   void releaseDescriptor() { fd_ = -1; }  // someone else closes it from now on
   void write(const std::vector<std::uint8_t>& bytes);  // all of them, then closes; throws Failure
@@ -83,7 +84,6 @@ class OutputFile {
   std::int64_t overFullScale() const { return over_; }
 
  private:
-  std::string path_;
   PendingFile pending_;
   SNDFILE* file_ = nullptr;
   std::int64_t frames_ = 0, over_ = 0;
@@ -91,10 +91,6 @@ class OutputFile {
   float interleaved_[2 * 1024];
 };
 
-// The temporary file beside `path` that a file is written to before it gets its name; "" and errno
-// set when none can be made. The caller renames or removes it, then calls forgetTemporary.
-std::string makeTemporaryBeside(const std::string& path, int* fd);
-void forgetTemporary(const std::string& temp);
 // From now on an interrupt (Ctrl-C), a hang-up or a termination removes the temporaries first.
 void removeTemporariesOnSignal();
 // "cannot write PATH: reason" from errno.
