@@ -14,7 +14,13 @@ constexpr const char* kVendorString = "Coldwire Labs, Inc.";
 
 // ---- Ids and version ----------------------------------------------------------------------
 constexpr VstInt32 kUniqueId = fourCharId('C', 'W', 'r', 'v');
-constexpr VstInt32 kVendorVersion = 2100;
+// The one version of the project: every format's identity and the render tool show it.
+constexpr int kVersionMajor = 2;
+constexpr int kVersionMinor = 1;
+constexpr int kVersionMicro = 0;
+constexpr const char* kVersionText = "2.1.0";
+// VST 2's vendor version, as hosts read it: 2.1.0 is 2100.
+constexpr VstInt32 kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionMicro * 10;
 
 // ---- The record ---------------------------------------------------------------------------
 constexpr int kProgramCount = 5;
