@@ -167,7 +167,7 @@ def main():
             channels = read_float_wav(response, not capped)
             samples = [max(frame) for frame in zip(*channels)]
             echo_ms, lasts = measure(channels[0], samples)
-            demo = render(tool, plugin, ["--program", number, "--tail", "0", os.path.join(work, "demo.wav")])
+            demo = render(tool, plugin, ["--program", number, "--tail", "0", "--demo", os.path.join(work, "demo.wav")])
             peak = re.search(r"peak ([-+][0-9.]+|-inf) dBFS", demo).group(1)
             slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
             if capped:

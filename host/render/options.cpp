@@ -10,10 +10,12 @@
 
 namespace {
 const char* const kUsage =
-    "usage: brickhut-render [options] [INPUT] OUTPUT\n"
-    "Renders INPUT (or, without it, the built-in demo) through the plug-in into OUTPUT, whose\n"
+    "usage: brickhut-render [options] INPUT OUTPUT\n"
+    "       brickhut-render [options] --demo OUTPUT\n"
+    "Renders INPUT (or, with --demo, the built-in demo) through the plug-in into OUTPUT, whose\n"
     "extension gives the format: .wav (32-bit float unless --bits), .flac (24-bit), .aif/.aiff\n"
-    "(24-bit) or .ogg (Vorbis).\n"
+    "(24-bit) or .ogg (Vorbis). One file name alone is not enough: nothing is written then.\n"
+    "  --demo OUTPUT       render the built-in demo (plucked notes and clicks) into OUTPUT\n"
     "  --plugin PATH       the plug-in binary (default: BrickhutReverb.so next to this tool,\n"
     "                      then in ../lib/vst, then in ~/.vst)\n"
     "  --program N|NAME    factory program by number (0-4) or name\n"
@@ -59,6 +61,9 @@ Options parseOptions(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
+    } else if (arg == "--demo") {
+      o.output = value();
+      o.demo = true;
     } else if (arg == "--plugin") {
       o.plugin = value();
     } else if (arg == "--program") {
@@ -105,11 +110,19 @@ Options parseOptions(int argc, char** argv) {
       positional.push_back(arg);
     }
   }
-  if (o.list && positional.empty()) return o;
-  if (positional.empty() || positional.size() > 2)
-    throw Failure{"give an output file, or an input and an output file (see --help)"};
-  if (positional.size() == 2) o.input = positional[0];
-  o.output = positional.back();
-  if (o.input && o.rate) throw Failure{"--rate is for the built-in demo; an input file renders at its own rate"};
+  // A lone name is never taken for the output: it may be the recording the user meant to render.
+  if (o.demo) {
+    if (!positional.empty()) throw Failure{"--demo renders the built-in demo: give it no input file (see --help)"};
+    return o;
+  }
+  if (positional.empty() && o.list) return o;
+  if (positional.empty()) throw Failure{"give an output file: INPUT OUTPUT, or --demo OUTPUT (see --help)"};
+  if (positional.size() == 1)
+    throw Failure{"give an output file after " + positional[0] + " (INPUT OUTPUT), or --demo OUTPUT for the "
+                  "built-in demo; nothing was written"};
+  if (positional.size() > 2) throw Failure{"give one input and one output file (see --help)"};
+  o.input = positional[0];
+  o.output = positional[1];
+  if (o.rate) throw Failure{"--rate is for the built-in demo; an input file renders at its own rate"};
   return o;
 }

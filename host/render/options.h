@@ -20,7 +20,8 @@ struct Options {
   int block = kDefaultBlock;
   std::optional<std::string> chunk, saveChunk, preset, savePreset;
   std::optional<std::string> input;
-  std::string output;
+  std::string output;  // empty when nothing is rendered
+  bool demo = false;   // the built-in demo instead of an input file
   bool list = false;
 };
 

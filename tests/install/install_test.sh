@@ -12,7 +12,7 @@ check() {  # check WHAT COMMAND...
 }
 no_files_under() { [ -z "$(find "$1" -type f -o -type l)" ]; }
 renders() {  # renders HOME TOOL: a short demo render through the installed tool, run from elsewhere
-  (cd "$work" && HOME=$1 "$2" --tail 0 "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
+  (cd "$work" && HOME=$1 "$2" --tail 0 --demo "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
 }
 
 # For the user: ~/.vst and ~/.local/bin.
@@ -42,7 +42,7 @@ check "system install puts the tool into PREFIX/bin" test -x "$prefix/bin/brickh
 check "system install puts the LV2 bundle into PREFIX/lib/lv2" test -f "$prefix/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
 check "the installed tool finds the plug-in in ../lib/vst" renders "$empty" "$prefix/bin/brickhut-render"
 rm "$prefix/lib/vst/BrickhutReverb.so"
-(cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" out2.wav >/dev/null 2>"$work/stderr")
+(cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" --demo out2.wav >/dev/null 2>"$work/stderr")
 status=$?
 check "without its plug-in the tool fails instead of reaching for the build tree" \
   bash -c '[ "$1" -ne 0 ] && grep -q "no plug-in found" "$2" && [ ! -e "$3" ]' _ "$status" "$work/stderr" "$work/out2.wav"

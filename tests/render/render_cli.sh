@@ -48,11 +48,11 @@ u32at() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536
 textat() { dd if="$1" bs=1 skip="$2" count="$3" status=none; }
 
 # ---- Fixtures: made by the tool itself --------------------------------------------------------
-run --bits 16 --tail 0 demo16.wav && keep demo16.wav demo16.wav || fail "16-bit fixture"
+run --bits 16 --tail 0 --demo demo16.wav && keep demo16.wav demo16.wav || fail "16-bit fixture"
 frames=$(( ($(stat -c %s "$fixtures/demo16.wav") - 44) / 4 ))
 head -c $((44 + 4 * 2500)) "$fixtures/demo16.wav" >"$fixtures/truncated.wav"
 for kind in flac aiff; do
-  run --bits 16 --tail 0 "demo16.$kind" && keep "demo16.$kind" "demo16.$kind" || fail "16-bit $kind fixture"
+  run --bits 16 --tail 0 --demo "demo16.$kind" && keep "demo16.$kind" "demo16.$kind" || fail "16-bit $kind fixture"
   head -c $(( $(stat -c %s "$fixtures/demo16.$kind") / 3 )) "$fixtures/demo16.$kind" >"$fixtures/truncated.$kind"
 done
 head -c 44 "$fixtures/demo16.wav" >"$fixtures/empty.wav"
@@ -61,9 +61,9 @@ patch "$fixtures/empty.wav" 40 '\x00\x00\x00\x00'
 printf 'not a wave file' >"$fixtures/garbage.wav"
 cp "$fixtures/garbage.wav" "$fixtures/fake.so"
 head -c 100 /dev/zero >"$fixtures/short.chunk"
-run --program 1 --set Delay=0.25 --tail 1 --save-preset p1.fxp --save-chunk bank1.chunk a.wav &&
+run --program 1 --set Delay=0.25 --tail 1 --save-preset p1.fxp --save-chunk bank1.chunk --demo a.wav &&
   keep p1.fxp p1.fxp && keep bank1.chunk bank1.chunk && keep a.wav p1.wav || fail "program 1 fixture"
-run --program 3 --tail 1 --save-preset b3.fxb b.wav && keep b3.fxb b3.fxb && keep b.wav p3.wav ||
+run --program 3 --tail 1 --save-preset b3.fxb --demo b.wav && keep b3.fxb b3.fxb && keep b.wav p3.wav ||
   fail "program 3 fixture"
 cp "$fixtures/p1.fxp" "$fixtures/foreign.fxp" && patch "$fixtures/foreign.fxp" 16 'ABCD'
 cp "$fixtures/p1.fxp" "$fixtures/params.fxp" && patch "$fixtures/params.fxp" 8 'FxCk'
@@ -77,74 +77,82 @@ cp "$fixtures/b3.fxb" "$fixtures/b3.wav"
 f=$fixtures
 
 # ---- Failures: one line each, nothing left behind -----------------------------------------------
-fails "unknown option" "unknown option --frobnicate" --frobnicate o.wav
+fails "unknown option" "unknown option --frobnicate" --frobnicate --demo o.wav
 fails "no output named" "give an output file"
-fails "unknown parameter" "no parameter named 'Wobble' \(parameters: Mic Level \(" --set Wobble=0.5 o.wav
-fails "value not a number" "--set Delay=lots: the value must be a number from 0 to 1" --set Delay=lots o.wav
-fails "value above the range" "--set Delay=1.5: the value must be a number from 0 to 1" --set Delay=1.5 o.wav
-fails "value below the range" "--set Repeat=-0.1: the value must be a number from 0 to 1" --set Repeat=-0.1 o.wav
-fails "value not finite" "--set Depth=inf: the value must be a number from 0 to 1" --set Depth=inf o.wav
-fails "value NaN" "--set Depth=nan: the value must be a number from 0 to 1" --set Depth=nan o.wav
+# A lone name is never an output: it may be the recording the user forgot to name an output for.
+fails "a lone name is not an output" "give an output file after take\.wav \(INPUT OUTPUT\), or --demo OUTPUT" take.wav
+cp "$f/demo16.wav" "$work/take.wav"
+run "$work/take.wav"
+status=$?
+[ "$status" -eq 1 ] && cmp -s "$work/take.wav" "$f/demo16.wav" && pass || fail "a lone name leaves its file untouched (exit $status)"
+fails "--demo with an input file" "--demo renders the built-in demo: give it no input file" --demo o.wav "$f/demo16.wav"
+renders "--demo renders the eight-second demo" '^o\.wav: 8\.00 s, ' --tail 0 --demo o.wav
+fails "unknown parameter" "no parameter named 'Wobble' \(parameters: Mic Level \(" --set Wobble=0.5 --demo o.wav
+fails "value not a number" "--set Delay=lots: the value must be a number from 0 to 1" --set Delay=lots --demo o.wav
+fails "value above the range" "--set Delay=1.5: the value must be a number from 0 to 1" --set Delay=1.5 --demo o.wav
+fails "value below the range" "--set Repeat=-0.1: the value must be a number from 0 to 1" --set Repeat=-0.1 --demo o.wav
+fails "value not finite" "--set Depth=inf: the value must be a number from 0 to 1" --set Depth=inf --demo o.wav
+fails "value NaN" "--set Depth=nan: the value must be a number from 0 to 1" --set Depth=nan --demo o.wav
 fails "unknown program lists the five" \
   "no program named 'No Such' \(the programs: 0 \"Brickhut Reverb\", 1 \"On The Edge\", 2 \"Thicker Loop\", 3 \"Dimed\", 4 \"Smooth Operator\"\)" \
-  --program "No Such" o.wav
-fails "program out of range lists the five" "no program 5 \(the programs: 0 \"Brickhut Reverb\"" --program 5 o.wav
+  --program "No Such" --demo o.wav
+fails "program out of range lists the five" "no program 5 \(the programs: 0 \"Brickhut Reverb\"" --program 5 --demo o.wav
 fails "missing input" "cannot read $f/missing.wav" "$f/missing.wav" o.wav
 fails "unreadable input" "cannot read $f/garbage.wav" "$f/garbage.wav" o.wav
 fails "input without frames" "$f/empty.wav holds no audio frames" "$f/empty.wav" o.wav
 fails "--rate with an input file" "--rate is for the built-in demo" --rate 48000 "$f/demo16.wav" o.wav
-fails "plug-in that does not load" "" --plugin "$f/missing.so" o.wav
-fails "file that is no plug-in" "" --plugin "$f/fake.so" o.wav
-fails "bad rate" "--rate wants" --rate 0 o.wav
-fails "bad block" "--block wants" --block -3 o.wav
-fails "bad tail" "--tail wants a number of seconds" --tail -1 o.wav
-fails "bad bits" "--bits wants 16, 24, 32 or float" --bits 12 o.wav
-fails "unknown extension" "cannot tell the format of o.mp3 from its name" o.mp3
-fails "no extension" "cannot tell the format of o from its name" o
-fails "bits FLAC cannot hold" "--bits float is not possible in FLAC \(it holds 16 or 24 bits\)" --bits float o.flac
-fails "bits for Ogg" "--bits is for the PCM formats" --bits 16 o.ogg
-fails "output folder missing" "cannot write missing/o.wav: No such file or directory" missing/o.wav
+fails "plug-in that does not load" "" --plugin "$f/missing.so" --demo o.wav
+fails "file that is no plug-in" "" --plugin "$f/fake.so" --demo o.wav
+fails "bad rate" "--rate wants" --rate 0 --demo o.wav
+fails "bad block" "--block wants" --block -3 --demo o.wav
+fails "bad tail" "--tail wants a number of seconds" --tail -1 --demo o.wav
+fails "bad bits" "--bits wants 16, 24, 32 or float" --bits 12 --demo o.wav
+fails "unknown extension" "cannot tell the format of o.mp3 from its name" --demo o.mp3
+fails "no extension" "cannot tell the format of o from its name" --demo o
+fails "bits FLAC cannot hold" "--bits float is not possible in FLAC \(it holds 16 or 24 bits\)" --bits float --demo o.flac
+fails "bits for Ogg" "--bits is for the PCM formats" --bits 16 --demo o.ogg
+fails "output folder missing" "cannot write missing/o.wav: No such file or directory" --demo missing/o.wav
 mkdir "$fixtures/folder.wav"
-fails "output is a folder" "cannot write $fixtures/folder.wav: Is a directory" --tail 0 "$fixtures/folder.wav"
+fails "output is a folder" "cannot write $fixtures/folder.wav: Is a directory" --tail 0 --demo "$fixtures/folder.wav"
 [ -z "$(ls -A "$fixtures/folder.wav")" ] && [ -z "$(ls -A "$fixtures" | grep '^\.')" ] && pass ||
   fail "output is a folder: something left in $fixtures"
-fails "chunk of the wrong size" "$f/short.chunk is not a saved state \(100 bytes" --chunk "$f/short.chunk" o.wav
-fails "missing chunk" "cannot read $f/none.chunk: No such file or directory" --chunk "$f/none.chunk" o.wav
+fails "chunk of the wrong size" "$f/short.chunk is not a saved state \(100 bytes" --chunk "$f/short.chunk" --demo o.wav
+fails "missing chunk" "cannot read $f/none.chunk: No such file or directory" --chunk "$f/none.chunk" --demo o.wav
 fails "preset for another plug-in" "cannot load $f/foreign.fxp: it is for another plug-in \(fxID 'ABCD', this one is 'CWrv'\)" \
-  --preset "$f/foreign.fxp" o.wav
-fails "program preset in the parameter form" "cannot load $f/params.fxp: a preset in the parameter form" --preset "$f/params.fxp" o.wav
-fails "bank preset in the parameter form" "cannot load $f/params.fxb: a preset in the parameter form" --preset "$f/params.fxb" o.wav
+  --preset "$f/foreign.fxp" --demo o.wav
+fails "program preset in the parameter form" "cannot load $f/params.fxp: a preset in the parameter form" --preset "$f/params.fxp" --demo o.wav
+fails "bank preset in the parameter form" "cannot load $f/params.fxb: a preset in the parameter form" --preset "$f/params.fxb" --demo o.wav
 fails "truncated bank" "cannot load $f/truncated.fxb: truncated: the header announces 440 bytes, the file has 200" \
-  --preset "$f/truncated.fxb" o.wav
-fails "bank whose chunk size lies" "cannot load $f/badchunk.fxb: damaged: the chunk announces 256 bytes" --preset "$f/badchunk.fxb" o.wav
+  --preset "$f/truncated.fxb" --demo o.wav
+fails "bank whose chunk size lies" "cannot load $f/badchunk.fxb: damaged: the chunk announces 256 bytes" --preset "$f/badchunk.fxb" --demo o.wav
 fails "bank with a current program out of range" "cannot load $f/badprogram.fxb: damaged: current program 7 of a bank of 5" \
-  --preset "$f/badprogram.fxb" o.wav
+  --preset "$f/badprogram.fxb" --demo o.wav
 fails "bank whose chunk the plug-in refuses" "cannot load $f/wrongsize.fxb: the plug-in refused its 56-byte bank chunk" \
-  --preset "$f/wrongsize.fxb" o.wav
-fails "not a preset at all" "cannot load $f/garbage.wav: not a preset file" --preset "$f/garbage.wav" o.wav
-fails "a preset too large to be one" "$f/demo16.wav is too large for a saved state" --preset "$f/demo16.wav" o.wav
-fails "missing preset" "cannot read $f/none.fxp: No such file or directory" --preset "$f/none.fxp" o.wav
-fails "save-preset of another kind" "--save-preset wants a name ending in .fxp" --save-preset p.txt o.wav
+  --preset "$f/wrongsize.fxb" --demo o.wav
+fails "not a preset at all" "cannot load $f/garbage.wav: not a preset file" --preset "$f/garbage.wav" --demo o.wav
+fails "a preset too large to be one" "$f/demo16.wav is too large for a saved state" --preset "$f/demo16.wav" --demo o.wav
+fails "missing preset" "cannot read $f/none.fxp: No such file or directory" --preset "$f/none.fxp" --demo o.wav
+fails "save-preset of another kind" "--save-preset wants a name ending in .fxp" --save-preset p.txt --demo o.wav
 fails "a failing preset save leaves no audio" "cannot write missing/p.fxb: No such file or directory" \
-  --save-preset missing/p.fxb o.wav
+  --save-preset missing/p.fxb --demo o.wav
 fails "a failing chunk save leaves no audio or preset" "cannot write missing/b.chunk: No such file or directory" \
-  --save-preset p.fxb --save-chunk missing/b.chunk o.wav
+  --save-preset p.fxb --save-chunk missing/b.chunk --demo o.wav
 
 # ---- Renders -------------------------------------------------------------------------------------
 renders "default WAV is 32-bit float with a summary" \
-  '^o\.wav: [0-9.]+ s, 44100 Hz stereo, 32-bit float WAV, peak [-+][0-9.]+ dBFS, 0 samples over full scale$' --tail 0 o.wav
+  '^o\.wav: [0-9.]+ s, 44100 Hz stereo, 32-bit float WAV, peak [-+][0-9.]+ dBFS, 0 samples over full scale$' --tail 0 --demo o.wav
 renders "over full scale kept in float" '32-bit float WAV, peak \+[0-9.]+ dBFS, [1-9][0-9]* samples over full scale$' \
-  --program "on the edge" --tail 0 o.wav
+  --program "on the edge" --tail 0 --demo o.wav
 renders "clipped in 16 bits" '16-bit WAV, peak \+[0-9.]+ dBFS, [1-9][0-9]* samples over full scale \(clipped\)$' \
-  --program 1 --bits 16 --tail 0 o.wav
-renders "24-bit FLAC by default" '^o\.flac: .*, 24-bit FLAC, ' --tail 0 o.flac
-renders "16-bit FLAC" ', 16-bit FLAC, ' --bits 16 --tail 0 o.flac
-renders "AIFF by .aif" ', 24-bit AIFF, ' --tail 0 o.aif
-renders "AIFF float by .AIFF" ', 32-bit float AIFF, ' --bits float --tail 0 o.AIFF
-renders "Ogg Vorbis" ', Ogg Vorbis, ' --tail 0 o.ogg
-renders "32-bit integer WAV" ', 32-bit WAV, ' --bits 32 --tail 0 o.wav
+  --program 1 --bits 16 --tail 0 --demo o.wav
+renders "24-bit FLAC by default" '^o\.flac: .*, 24-bit FLAC, ' --tail 0 --demo o.flac
+renders "16-bit FLAC" ', 16-bit FLAC, ' --bits 16 --tail 0 --demo o.flac
+renders "AIFF by .aif" ', 24-bit AIFF, ' --tail 0 --demo o.aif
+renders "AIFF float by .AIFF" ', 32-bit float AIFF, ' --bits float --tail 0 --demo o.AIFF
+renders "Ogg Vorbis" ', Ogg Vorbis, ' --tail 0 --demo o.ogg
+renders "32-bit integer WAV" ', 32-bit WAV, ' --bits 32 --tail 0 --demo o.wav
 renders "short names, long names, any case" '^o\.wav: ' --set micLVL=0.3 --set "mic level=0.4" --set "INPUT SELECTOR=1" \
-  --set power=1 --set "Power Switch=1" --set delay=0 --tail 0 o.wav
+  --set power=1 --set "Power Switch=1" --set delay=0 --tail 0 --demo o.wav
 renders "truncated input: rendered with a warning naming the frames" \
   "^brickhut-render: warning: $f/truncated.wav ends before its header says: read 2500 of $frames frames$" "$f/truncated.wav" o.wav
 for kind in flac aiff; do
@@ -159,10 +167,10 @@ grep -qE '^o\.wav: 60\.06 s,' "$work/stderr" && pass || fail "Dimed renders the 
 renders "--tail sets the tail exactly" '^o\.wav: 2\.06 s,' --tail 2 "$f/truncated.wav" o.wav
 renders "a dying echo ends by itself, well before the cap" '^o\.wav: [0-4]\.[0-9]+ s,' "$f/truncated.wav" o.wav
 renders "a Mic program's settled constant ends the tail too" '^o\.wav: [0-4]\.[0-9]+ s,' --program 0 "$f/truncated.wav" o.wav
-renders "a plain render" '^o\.wav: ' --tail 0 o.wav
+renders "a plain render" '^o\.wav: ' --tail 0 --demo o.wav
 [ ! -s "$work/stdout" ] && pass || fail "a render prints nothing on stdout"
 [ "$(wc -l <"$work/stderr")" -eq 1 ] && pass || fail "a render away from a terminal prints only its summary"
-(cd "$out" && script -qec "'$render' --plugin '$plugin' --tail 0 o.wav" /dev/null >"$work/tty") &&
+(cd "$out" && script -qec "'$render' --plugin '$plugin' --tail 0 --demo o.wav" /dev/null >"$work/tty") &&
   grep -q 'rendering [0-9.]* of [0-9.]* s' "$work/tty" && pass || fail "progress on a terminal: $(cat -v "$work/tty")"
 [ -z "$(cd "$out" && ls -A | grep -v '^o\.wav$')" ] && pass || fail "a render leaves only its output: $(ls -A "$out")"
 
@@ -184,28 +192,28 @@ cmp -s <(textat "$p" 60 56) <(textat "$f/bank1.chunk" 56 56) && pass || fail ".f
   pass || fail ".fxb header fields"
 cmp -s <(textat "$b" 32 124) <(head -c 124 /dev/zero) && pass || fail ".fxb reserved bytes are zero"
 [ "$(textat "$b" 160 15)" = "Brickhut Reverb" ] && pass || fail ".fxb chunk is the bank, program 0 first"
-renders "a bank saved with program 3 current renders program 3" '^o\.wav: ' --preset "$b" --tail 1 o.wav
+renders "a bank saved with program 3 current renders program 3" '^o\.wav: ' --preset "$b" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "bank round trip: not program 3's sound"
-renders "a program preset brings its sound back" '^o\.wav: ' --preset "$p" --tail 1 o.wav
+renders "a program preset brings its sound back" '^o\.wav: ' --preset "$p" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "program round trip: not the saved sound"
-renders "a loaded program saves the same file again" '^o\.wav: ' --preset "$p" --tail 0 --save-preset again.fxp o.wav
+renders "a loaded program saves the same file again" '^o\.wav: ' --preset "$p" --tail 0 --save-preset again.fxp --demo o.wav
 cmp -s "$out/again.fxp" "$p" && pass || fail ".fxp round trip"
-renders "a loaded bank saves the same file again" '^o\.wav: ' --preset "$b" --tail 0 --save-preset again.fxb o.wav
+renders "a loaded bank saves the same file again" '^o\.wav: ' --preset "$b" --tail 0 --save-preset again.fxb --demo o.wav
 cmp -s "$out/again.fxb" "$b" && pass || fail ".fxb round trip"
-renders "a preset file's extension does not decide its kind" '^o\.wav: ' --preset "$f/b3.wav" --tail 1 o.wav
+renders "a preset file's extension does not decide its kind" '^o\.wav: ' --preset "$f/b3.wav" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "a bank named .wav loads as the bank"
 
 # The raw chunks stay: a saved bank and the same render again from it.
 renders "demo render with a saved raw bank" '^a\.wav: ' --program Dimed --set Delay=0.25 --rate 48000 --block 100 \
-  --tail 0.5 --save-chunk bank.chunk a.wav
+  --tail 0.5 --save-chunk bank.chunk --demo a.wav
 [ "$(stat -c %s "$out/bank.chunk")" -eq 280 ] && cp "$out/a.wav" "$out/bank.chunk" "$fixtures/" && pass ||
   fail "raw bank size"
-renders "render from the raw bank" '^b\.wav: ' --chunk "$f/bank.chunk" --program 3 --rate 48000 --block 100 --tail 0.5 b.wav
+renders "render from the raw bank" '^b\.wav: ' --chunk "$f/bank.chunk" --program 3 --rate 48000 --block 100 --tail 0.5 --demo b.wav
 cmp -s "$f/a.wav" "$out/b.wav" && pass || fail "render from the saved raw bank differs"
 
 # An interrupted render leaves nothing behind either.
 rm -rf "$out" && mkdir "$out"
-(cd "$out" && exec "$render" --plugin "$plugin" --program Dimed --tail 3000 --save-preset p.fxb o.wav 2>/dev/null) &
+(cd "$out" && exec "$render" --plugin "$plugin" --program Dimed --tail 3000 --save-preset p.fxb --demo o.wav 2>/dev/null) &
 pid=$!
 for _ in $(seq 1 50); do [ -n "$(ls -A "$out")" ] && break; sleep 0.02; done
 kill -INT "$pid"
@@ -215,7 +223,7 @@ status=$?
 
 # Streaming: a five-minute file renders in the memory of a five-second one (blocks in, blocks out).
 peak_kb() { /usr/bin/time -f %M -o "$work/rss" "$render" --plugin "$plugin" "$@" 2>/dev/null && cat "$work/rss"; }
-(cd "$out" && "$render" --plugin "$plugin" --program 2 --bits 16 --tail 300 long.wav 2>/dev/null &&
+(cd "$out" && "$render" --plugin "$plugin" --program 2 --bits 16 --tail 300 --demo long.wav 2>/dev/null &&
   "$render" --plugin "$plugin" --program 2 --bits 16 --tail 0 "$f/truncated.wav" short.wav 2>/dev/null) ||
   fail "streaming fixtures"
 short_kb=$(peak_kb --tail 5 "$out/short.wav" "$out/short-out.wav")
