@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/render/failure.h"
+#include "plugin/pluginInfo.h"
 
 namespace {
 const char* const kUsage =
@@ -30,7 +32,11 @@ const char* const kUsage =
     "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
     "  --save-chunk FILE   save the raw bank after rendering\n"
     "  --list              print the plug-in's programs, and its parameters as the options\n"
-    "                      above leave them; render nothing\n";
+    "                      above leave them; render nothing\n"
+    "  -h, --help          print this and exit\n"
+    "  --version           print the version and exit\n"
+    "An option's value may follow it as the next word or after '=' (--tail=2); a word after --\n"
+    "is a file name even when it starts with '-'.\n";
 }  // namespace
 
 bool parseNumber(const std::string& text, double& out) {
@@ -51,15 +57,39 @@ std::string lowerExtension(const std::string& path) {
 Options parseOptions(int argc, char** argv) {
   Options o;
   std::vector<std::string> positional;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string word = argv[i];
+    // As in GNU tools: "--" ends the options, and "-" alone is a name.
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // --name=value is --name value.
+    const std::size_t eq = word.compare(0, 2, "--") == 0 ? word.find('=') : std::string::npos;
+    const std::string arg = word.substr(0, eq);
+    std::optional<std::string> attached;
+    if (eq != std::string::npos) attached = word.substr(eq + 1);
     auto value = [&]() -> std::string {
+      if (attached) return *std::exchange(attached, std::nullopt);
       if (i + 1 >= argc) throw Failure{"option " + arg + " needs a value"};
       return argv[++i];
     };
+    auto noValue = [&] {
+      if (attached) throw Failure{"option " + arg + " takes no value"};
+    };
     double number = 0;
     if (arg == "--help" || arg == "-h") {
+      noValue();
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--version") {
+      noValue();
+      std::printf("brickhut-render (%s) %s\n", pluginInfo::kProductString, pluginInfo::kVersionText);
       std::exit(0);
     } else if (arg == "--demo") {
       o.output = value();
@@ -103,6 +133,7 @@ Options parseOptions(int argc, char** argv) {
       if (const std::string ext = lowerExtension(*o.savePreset); ext != "fxp" && ext != "fxb")
         throw Failure{"--save-preset wants a name ending in .fxp (the current program) or .fxb (the bank)"};
     } else if (arg == "--list") {
+      noValue();
       o.list = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw Failure{"unknown option " + arg + " (see --help)"};

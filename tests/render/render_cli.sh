@@ -178,6 +178,21 @@ renders "a plain render" '^o\.wav: ' --tail 0 --demo o.wav
   grep -qx $'3\tDimed' "$work/list" && grep -qE $'^p1\tDelay\t10\.0$' "$work/list" && grep -qE $'^p3\tDepth\t0\.0$' "$work/list" &&
   pass || fail "--list shows the parameters of the chosen program and settings: $(cat "$work/list")"
 
+# ---- GNU spellings: --name=value, --, -h, --version ----------------------------------------------
+renders "--name=value spellings" '^o\.wav: 2\.06 s,' --program=3 --tail=2 --set=Delay=0.25 "$f/truncated.wav" o.wav
+cp "$out/o.wav" "$work/attached.wav"
+renders "the same with separate values" '^o\.wav: 2\.06 s,' --program 3 --tail 2 --set Delay=0.25 "$f/truncated.wav" o.wav
+cmp -s "$out/o.wav" "$work/attached.wav" && pass || fail "--name=value renders what --name value does"
+renders "-- ends the options: a name may start with -" '^-o\.wav: ' --tail 0 -- "$f/truncated.wav" -o.wav
+fails "a flag takes no value" "option --list takes no value" --list=yes
+fails "an empty attached value" "--tail wants a number of seconds" --tail= --demo o.wav
+for help in -h --help; do
+  run "$help" && grep -q '^usage: brickhut-render \[options\] INPUT OUTPUT$' "$work/stdout" && [ ! -s "$work/stderr" ] &&
+    pass || fail "$help prints the usage on stdout"
+done
+run --version && grep -qxE 'brickhut-render \(Brickhut Reverb\) [0-9]+\.[0-9]+\.[0-9]+' "$work/stdout" &&
+  [ ! -s "$work/stderr" ] && pass || fail "--version: $(cat "$work/stdout" "$work/stderr")"
+
 # ---- Presets: the layout byte by byte, and round trips -------------------------------------------
 p=$f/p1.fxp b=$f/b3.fxb
 [ "$(textat "$p" 0 4)" = CcnK ] && [ "$(u32at "$p" 4)" -eq $(( $(stat -c %s "$p") - 8 )) ] &&
