@@ -126,15 +126,9 @@ std::string decibels(float peak) {
 int run(int argc, char** argv) {
   const Options o = parseOptions(argc, argv);
   Host host;
-  auto applyState = [&](Plugin& plugin) {
-    if (o.chunk) loadChunk(plugin, *o.chunk);
-    if (o.preset) loadPreset(plugin, *o.preset);
-    if (o.program) applyProgram(plugin, *o.program);
-    for (const auto& [name, value] : o.sets) applySetting(plugin, name, value);
-  };
   if (o.list) {  // the parameters as the state given with the other options leaves them
     auto plugin = loadPlugin(o.plugin, host);
-    applyState(*plugin);
+    applyOptions(*plugin, o);
     listPlugin(*plugin);
     return 0;
   }
@@ -144,7 +138,7 @@ int run(int argc, char** argv) {
 
   plugin->setSampleRate(static_cast<float>(source.rate()));
   plugin->setBlockSize(o.block);
-  applyState(*plugin);
+  applyOptions(*plugin, o);
 
   OutputFile output(o.output, format, source.rate());
   std::optional<PendingFile> savedPreset, savedChunk;

@@ -107,21 +107,21 @@ void applySetting(Plugin& plugin, const std::string& name, float value) {
   throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
 }
 
-void loadChunk(Plugin& plugin, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
+StateFile readChunk(const std::string& path) {
+  std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
   if (bytes.size() != kProgramRecordBytes && bytes.size() != kBankBytes)
     throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) + " bytes; a program has " +
                   std::to_string(kProgramRecordBytes) + ", a bank " + std::to_string(kBankBytes) + ")"};
-  if (!plugin.setChunk(bytes, bytes.size() == kProgramRecordBytes))
-    throw Failure{"the plug-in refused the state in " + path};
+  const bool bank = bytes.size() == kBankBytes;
+  return {"--chunk " + path, "the plug-in refused the state in " + path, bank, std::move(bytes), -1};
 }
 
 // Everything is checked before the plug-in is touched, so a refused file changes nothing.
-void loadPreset(Plugin& plugin, const std::string& path) {
+StateFile readPreset(Plugin& plugin, const std::string& path) {
   const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
-  const presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
+  presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
   if (!r.ok) throw Failure{"cannot load " + path + ": " + r.error};
-  const presetfile::Preset& p = r.preset;
+  presetfile::Preset& p = r.preset;
   const AEffect* e = plugin.effect();
   if (p.identity.fxID != e->uniqueID)
     throw Failure{"cannot load " + path + ": it is for another plug-in (fxID " +
@@ -130,10 +130,31 @@ void loadPreset(Plugin& plugin, const std::string& path) {
   if (p.bank && p.currentProgram >= e->numPrograms)
     throw Failure{"cannot load " + path + ": its current program " + std::to_string(p.currentProgram) +
                   " is not one of this plug-in's " + std::to_string(e->numPrograms)};
-  if (!plugin.setChunk(p.chunk, !p.bank))
-    throw Failure{"cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
-                  "-byte " + (p.bank ? "bank" : "program") + " chunk"};
-  if (p.bank && p.currentProgram >= 0) plugin.setProgram(p.currentProgram);
+  const std::string refused = "cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
+                              "-byte " + (p.bank ? "bank" : "program") + " chunk";
+  return {"--preset " + path, refused, p.bank, std::move(p.chunk), p.bank ? p.currentProgram : -1};
+}
+
+void loadState(Plugin& plugin, const StateFile& state) {
+  if (!plugin.setChunk(state.chunk, !state.bank)) throw Failure{state.refused};
+  if (state.currentProgram >= 0) plugin.setProgram(state.currentProgram);
+}
+
+void applyOptions(Plugin& plugin, const Options& o) {
+  std::vector<StateFile> files;
+  if (o.chunk) files.push_back(readChunk(*o.chunk));
+  if (o.preset) files.push_back(readPreset(plugin, *o.preset));
+  // One bank, then the program that --program names (of that bank), then one program's state into
+  // that program: each file lands where it is meant to, or the combination is refused.
+  if (files.size() == 2 && files[0].bank == files[1].bank)
+    throw Failure{files[0].option + " and " + files[1].option + " both give " +
+                  (files[0].bank ? "the whole bank" : "the current program's state") + ": give one of them"};
+  for (const StateFile& f : files)
+    if (f.bank) loadState(plugin, f);
+  if (o.program) applyProgram(plugin, *o.program);
+  for (const StateFile& f : files)
+    if (!f.bank) loadState(plugin, f);
+  for (const auto& [name, value] : o.sets) applySetting(plugin, name, value);
 }
 
 std::vector<std::uint8_t> presetBytes(Plugin& plugin, bool bank) {

@@ -74,6 +74,9 @@ cp "$fixtures/b3.fxb" "$fixtures/badprogram.fxb" && patch "$fixtures/badprogram.
 cp "$fixtures/b3.fxb" "$fixtures/wrongsize.fxb" && head -c 216 "$fixtures/b3.fxb" >"$fixtures/wrongsize.fxb" &&
   patch "$fixtures/wrongsize.fxb" 4 '\x00\x00\x00\xd0' && patch "$fixtures/wrongsize.fxb" 156 '\x00\x00\x00\x38'
 cp "$fixtures/b3.fxb" "$fixtures/b3.wav"
+run --program 1 --set Delay=0.25 --tail 0 --save-preset edited.fxb --demo x.wav && keep edited.fxb edited.fxb ||
+  fail "edited bank fixture"
+textat "$fixtures/p1.fxp" 60 56 >"$fixtures/program.chunk"
 f=$fixtures
 
 # ---- Failures: one line each, nothing left behind -----------------------------------------------
@@ -217,6 +220,26 @@ renders "a loaded bank saves the same file again" '^o\.wav: ' --preset "$b" --ta
 cmp -s "$out/again.fxb" "$b" && pass || fail ".fxb round trip"
 renders "a preset file's extension does not decide its kind" '^o\.wav: ' --preset "$f/b3.wav" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "a bank named .wav loads as the bank"
+
+# ---- Presets with --program: an .fxp goes into the program named, an .fxb's program is picked ------
+renders "an .fxp loads into the program --program names" '^o\.wav: ' --program 2 --preset "$p" --tail 1 --demo o.wav
+cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "--program 2 --preset p1.fxp does not render the preset's sound"
+(cd "$out" && "$render" --plugin "$plugin" --program 2 --preset "$p" --list >"$work/list") &&
+  grep -qE $'^2\tOn The Edge(\t|$)' "$work/list" && grep -qE $'^0\tBrickhut Reverb(\t|$)' "$work/list" &&
+  grep -qE $'^p1\tDelay\t2\.5(\t|$)' "$work/list" && pass ||
+  fail "the .fxp lands in program 2 and nowhere else: $(cat "$work/list")"
+renders "an .fxb's program picked by number" '^o\.wav: ' --preset "$f/edited.fxb" --program 1 --tail 1 --demo o.wav
+cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "--preset edited.fxb --program 1 is not the bank's program 1"
+renders "an .fxb's program picked by name" '^o\.wav: ' --program "on the edge" --preset "$f/edited.fxb" --tail 1 --demo o.wav
+cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "--preset edited.fxb --program 'on the edge' is not the bank's program 1"
+renders "a raw bank, and an .fxp into one of its programs" '^o\.wav: ' --chunk "$f/bank1.chunk" --preset "$p" --program 4 \
+  --tail 1 --demo o.wav
+cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "--chunk bank --preset p1.fxp --program 4 is not the preset's sound"
+fails "a raw bank and a bank preset" "--chunk $f/bank1.chunk and --preset $b both give the whole bank: give one of them" \
+  --chunk "$f/bank1.chunk" --preset "$b" --demo o.wav
+fails "a raw program and a program preset" \
+  "--chunk $f/program.chunk and --preset $p both give the current program's state: give one of them" \
+  --chunk "$f/program.chunk" --preset "$p" --demo o.wav
 
 # The raw chunks stay: a saved bank and the same render again from it.
 renders "demo render with a saved raw bank" '^a\.wav: ' --program Dimed --set Delay=0.25 --rate 48000 --block 100 \
