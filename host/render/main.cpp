@@ -116,6 +116,37 @@ class TailWatch {
   float low_[2] = {INFINITY, INFINITY}, high_[2] = {-INFINITY, -INFINITY};
 };
 
+// The state files asked for (--save-preset, --save-chunk). Their places are taken at once, so a
+// place that cannot be written fails before any rendering; names are given last, all or none.
+class SavedState {
+ public:
+  explicit SavedState(const Options& o) : bank_(o.savePreset && lowerExtension(*o.savePreset) == "fxb") {
+    if (o.savePreset) preset_.emplace(*o.savePreset);
+    if (o.saveChunk) chunk_.emplace(*o.saveChunk);
+  }
+  void write(Plugin& plugin) {
+    if (preset_) preset_->write(presetBytes(plugin, bank_));
+    if (chunk_) chunk_->write(plugin.getChunk(false));
+  }
+  // Names the files, then runs `last` (the audio output's commit); when anything fails, none stays.
+  template <class Last>
+  void commit(Last last) {
+    try {
+      if (preset_) preset_->commit();
+      if (chunk_) chunk_->commit();
+      last();
+    } catch (...) {
+      if (preset_) preset_->uncommit();
+      if (chunk_) chunk_->uncommit();
+      throw;
+    }
+  }
+
+ private:
+  bool bank_;
+  std::optional<PendingFile> preset_, chunk_;
+};
+
 std::string decibels(float peak) {
   if (peak <= 0) return "-inf dBFS";
   char text[32];
@@ -126,10 +157,13 @@ std::string decibels(float peak) {
 int run(int argc, char** argv) {
   const Options o = parseOptions(argc, argv);
   Host host;
-  if (o.list) {  // the parameters as the state given with the other options leaves them
+  if (o.list || o.output.empty()) {  // nothing to render: the chosen state listed, or saved, or both
     auto plugin = loadPlugin(o.plugin, host);
     applyOptions(*plugin, o);
-    listPlugin(*plugin);
+    SavedState saved(o);
+    if (o.list) listPlugin(*plugin);
+    saved.write(*plugin);
+    saved.commit([] {});
     return 0;
   }
   const OutputFormat format = outputFormatFor(o.output, o.bits);
@@ -141,9 +175,7 @@ int run(int argc, char** argv) {
   applyOptions(*plugin, o);
 
   OutputFile output(o.output, format, source.rate());
-  std::optional<PendingFile> savedPreset, savedChunk;
-  if (o.savePreset) savedPreset.emplace(*o.savePreset);
-  if (o.saveChunk) savedChunk.emplace(*o.saveChunk);
+  SavedState saved(o);
 
   plugin->resume();
   std::vector<float> in0(o.block), in1(o.block), out0(o.block), out1(o.block);
@@ -185,18 +217,8 @@ int run(int argc, char** argv) {
                  "(--tail SECONDS sets the length)\n", kMaxTailSeconds);
 
   output.finish();
-  if (savedPreset) savedPreset->write(presetBytes(*plugin, lowerExtension(*o.savePreset) == "fxb"));
-  if (savedChunk) savedChunk->write(plugin->getChunk(false));
-  // Names last, and all or none.
-  try {
-    if (savedPreset) savedPreset->commit();
-    if (savedChunk) savedChunk->commit();
-    output.commit();
-  } catch (...) {
-    if (savedPreset) savedPreset->uncommit();
-    if (savedChunk) savedChunk->uncommit();
-    throw;
-  }
+  saved.write(*plugin);
+  saved.commit([&] { output.commit(); });
 
   const double seconds = static_cast<double>(output.frames()) / source.rate();
   std::fprintf(stderr, "%s: %.2f s, %g Hz stereo, %s, peak %s, %lld samples over full scale%s\n",

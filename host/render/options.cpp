@@ -30,10 +30,13 @@ const char* const kUsage =
     "  --preset FILE       load a preset file: .fxp (one program, into the program --program\n"
     "                      names, else the current one) or .fxb (the bank; --program picks\n"
     "                      one of its programs)\n"
-    "  --save-preset FILE  after rendering, save .fxp (the current program) or .fxb (the bank)\n"
+    "  --save-preset FILE  after rendering, save .fxp (the current program) or .fxb (the bank);\n"
+    "                      without INPUT and OUTPUT, save the state the other options choose\n"
+    "                      and render nothing\n"
     "  --chunk FILE        load a raw saved state (bank or program, told by its size; with\n"
     "                      --preset, one of the two is a bank and the other a program)\n"
-    "  --save-chunk FILE   save the raw bank after rendering\n"
+    "  --save-chunk FILE   save the raw bank after rendering (or, like --save-preset, without\n"
+    "                      rendering)\n"
     "  --list              print the plug-in's programs, and its parameters as the options\n"
     "                      above leave them; render nothing\n"
     "  -h, --help          print this and exit\n"
@@ -149,7 +152,7 @@ Options parseOptions(int argc, char** argv) {
     if (!positional.empty()) throw Failure{"--demo renders the built-in demo: give it no input file (see --help)"};
     return o;
   }
-  if (positional.empty() && o.list) return o;
+  if (positional.empty() && (o.list || o.savePreset || o.saveChunk)) return o;  // nothing to render
   if (positional.empty()) throw Failure{"give an output file: INPUT OUTPUT, or --demo OUTPUT (see --help)"};
   if (positional.size() == 1)
     throw Failure{"give an output file after " + positional[0] + " (INPUT OUTPUT), or --demo OUTPUT for the "

@@ -221,6 +221,23 @@ cmp -s "$out/again.fxb" "$b" && pass || fail ".fxb round trip"
 renders "a preset file's extension does not decide its kind" '^o\.wav: ' --preset "$f/b3.wav" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p3.wav" && pass || fail "a bank named .wav loads as the bank"
 
+# ---- A preset without a render: --save-preset (or --save-chunk) with no input and no output -------
+saves() {  # saves WHAT FILE EXPECTED ARGS...: exit 0, only FILE written, and it is EXPECTED byte for byte
+  local what=$1 file=$2 expected=$3; shift 3
+  rm -rf "$out" && mkdir "$out"
+  run "$@"
+  local status=$?
+  [ "$status" -eq 0 ] && [ "$(ls -A "$out")" = "$file" ] && cmp -s "$out/$file" "$expected" && [ ! -s "$work/stderr" ] &&
+    pass || fail "$what (exit $status, stderr: $(cat "$work/stderr"), left: $(ls -A "$out"))"
+}
+saves "--set and --program saved as an .fxp, nothing rendered" x.fxp "$p" --program 1 --set Delay=0.25 --save-preset x.fxp
+saves "--program saved as an .fxb" x.fxb "$b" --program 3 --save-preset x.fxb
+saves "the raw bank saved without a render" x.chunk "$f/bank1.chunk" --program 1 --set Delay=0.25 --save-chunk x.chunk
+saves "--list and --save-preset: listed and saved" x.fxb "$b" --program Dimed --list --save-preset x.fxb
+grep -qE $'^3\tDimed(\t|$)' "$work/stdout" && pass || fail "--list --save-preset lists too: $(cat "$work/stdout")"
+fails "a preset save that cannot be written" "cannot write missing/x.fxp: No such file or directory" --save-preset missing/x.fxp
+fails "settings alone still need files" "give an output file" --set Delay=0.3
+
 # ---- Presets with --program: an .fxp goes into the program named, an .fxb's program is picked ------
 renders "an .fxp loads into the program --program names" '^o\.wav: ' --program 2 --preset "$p" --tail 1 --demo o.wav
 cmp -s "$out/o.wav" "$f/p1.wav" && pass || fail "--program 2 --preset p1.fxp does not render the preset's sound"
