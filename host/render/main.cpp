@@ -65,12 +65,15 @@ class Source {
   std::int64_t announced_ = 0, read_ = 0;
 };
 
-// Seconds rendered, on one line that rewrites itself; only on a terminal.
+// Seconds rendered, on one line that rewrites itself; only on a terminal. Cleared before any other
+// line is written (and when a failure unwinds past it), so no message is glued to it.
 class Progress {
  public:
   Progress(double rate, std::int64_t inputFrames) : rate_(rate), input_(inputFrames), show_(isatty(2) != 0) {}
-  ~Progress() {
+  ~Progress() { clear(); }
+  void clear() {
     if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
   }
   void update(std::int64_t done) {
     if (!show_ || done - last_ < rate_ / 4) return;
@@ -208,6 +211,7 @@ int run(int argc, char** argv) {
     }
   }
   plugin->suspend();
+  progress.clear();
   if (source.read() < source.announced())
     std::fprintf(stderr, "brickhut-render: warning: %s ends before its header says: read %lld of %lld frames\n",
                  o.input->c_str(), static_cast<long long>(source.read()),

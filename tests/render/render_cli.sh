@@ -176,6 +176,13 @@ renders "a plain render" '^o\.wav: ' --tail 0 --demo o.wav
 (cd "$out" && script -qec "'$render' --plugin '$plugin' --tail 0 --demo o.wav" /dev/null >"$work/tty") &&
   grep -q 'rendering [0-9.]* of [0-9.]* s' "$work/tty" && pass || fail "progress on a terminal: $(cat -v "$work/tty")"
 [ -z "$(cd "$out" && ls -A | grep -v '^o\.wav$')" ] && pass || fail "a render leaves only its output: $(ls -A "$out")"
+# The progress line is cleared before the warning, the note and the summary: none is glued to it.
+(cd "$out" && script -qec "'$render' --plugin '$plugin' --program Dimed '$f/truncated.wav' o.wav" /dev/null >"$work/tty")
+glued() { perl -0777 -ne 'while (/rendering [0-9.]+ (?:of [0-9.]+ s|s \(tail\))(?:\e\[K)?(.{0,4})/gs) {
+    exit 0 unless $1 =~ /^\r(?:\e\[K|ren)/ } exit 1' "$1"; }
+grep -q 'rendering [0-9.]* s (tail)' "$work/tty" && ! glued "$work/tty" &&
+  grep -qa $'\r\e\[Kbrickhut-render: warning: ' "$work/tty" && grep -qa $'^brickhut-render: the echo had not died away' "$work/tty" &&
+  grep -qa $'^o\.wav: 60\.06 s' "$work/tty" && pass || fail "messages glued to the progress line: $(cat -v "$work/tty" | tail -c 400)"
 
 (cd "$out" && "$render" --plugin "$plugin" --program Dimed --set Depth=0 --list >"$work/list") &&
   grep -qx $'3\tDimed' "$work/list" && grep -qE $'^p1\tDelay\t10\.0$' "$work/list" && grep -qE $'^p3\tDepth\t0\.0$' "$work/list" &&
