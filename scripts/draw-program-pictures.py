@@ -160,7 +160,7 @@ def main():
         impulse = os.path.join(work, "impulse.wav")
         silence = [0.0] * int(0.1 * RATE)
         write_float_wav(impulse, [0.0] * int(IMPULSE_AT * RATE) + [IMPULSE_LEVEL] + silence)
-        for number, name in programs:
+        for number, name, *_ in programs:
             response = os.path.join(work, "response.wav")
             note = render(tool, plugin, ["--program", number, impulse, response])
             capped = "had not died away" in note

@@ -21,7 +21,9 @@ const char* const kUsage =
     "  --plugin PATH       the plug-in binary (default: BrickhutReverb.so next to this tool,\n"
     "                      then in ../lib/vst, then in ~/.vst)\n"
     "  --program N|NAME    factory program by number (0-4) or name\n"
-    "  --set NAME=VALUE    a parameter by its short or long name, normalised value 0..1 (repeatable)\n"
+    "  --set NAME=VALUE    a parameter by its short or long name (repeatable): a slider takes a\n"
+    "                      number from 0 to 1 (Delay=0.51 is 5.1 on the box), a switch its\n"
+    "                      words (Input=Line, Power=Off) or 0 or 1\n"
     "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
     "                      died away, at most 60 s)\n"
     "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
@@ -37,8 +39,9 @@ const char* const kUsage =
     "                      --preset, one of the two is a bank and the other a program)\n"
     "  --save-chunk FILE   save the raw bank after rendering (or, like --save-preset, without\n"
     "                      rendering)\n"
-    "  --list              print the plug-in's programs, and its parameters as the options\n"
-    "                      above leave them; render nothing\n"
+    "  --list              print the plug-in's programs (the current one marked), and its\n"
+    "                      parameters as the options above leave them, each as the box shows\n"
+    "                      it and as --set takes it; render nothing\n"
     "  -h, --help          print this and exit\n"
     "  --version           print the version and exit\n"
     "An option's value may follow it as the next word or after '=' (--tail=2); a word after --\n"
@@ -109,9 +112,7 @@ Options parseOptions(int argc, char** argv) {
       const auto eq = s.find('=');
       if (eq == std::string::npos || eq == 0)
         throw Failure{"--set wants NAME=VALUE, not '" + s + "'"};
-      if (!parseNumber(s.substr(eq + 1), number) || number < 0 || number > 1)
-        throw Failure{"--set " + s + ": the value must be a number from 0 to 1"};
-      o.sets.emplace_back(s.substr(0, eq), static_cast<float>(number));
+      o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
     } else if (arg == "--rate") {
       if (!parseNumber(value(), number) || !(number >= 1000 && number <= 768000))
         throw Failure{"--rate wants a sample rate from 1000 to 768000 Hz"};

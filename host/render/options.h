@@ -13,7 +13,7 @@ constexpr double kMaxTailSeconds = 60.0;
 struct Options {
   std::optional<std::string> plugin;
   std::optional<std::string> program;
-  std::vector<std::pair<std::string, float>> sets;
+  std::vector<std::pair<std::string, std::string>> sets;  // name and value as given; the plug-in tells them
   std::optional<double> rate;
   std::optional<double> tail;
   std::string bits;

@@ -51,6 +51,42 @@ presetfile::Identity identityOf(Plugin& plugin, bool bank) {
   return {e->uniqueID, e->version, bank ? e->numPrograms : e->numParams};
 }
 
+// A number's shortest text ("0.51").
+std::string shortNumber(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// What a switch shows at 0 and at 1, read from the plug-in (its value is put back).
+std::pair<std::string, std::string> switchWords(Plugin& plugin, int index) {
+  const float was = plugin.getParameter(index);
+  plugin.setParameter(index, 0.0f);
+  std::string off = plugin.paramDisplay(index);
+  plugin.setParameter(index, 1.0f);
+  std::string on = plugin.paramDisplay(index);
+  plugin.setParameter(index, was);
+  return {off, on};
+}
+
+float settingValue(Plugin& plugin, int index, const std::string& name, const std::string& text) {
+  const std::string given = "--set " + name + "=" + text + ": ";
+  double number = 0;
+  const bool isNumber = parseNumber(text, number);
+  if (isNumber && number >= 0 && number <= 1) return static_cast<float>(number);
+  if (!param::isSlider(index)) {
+    const auto [off, on] = switchWords(plugin, index);
+    if (folded(text) == folded(off)) return 0.0f;
+    if (folded(text) == folded(on)) return 1.0f;
+    throw Failure{given + "the value must be " + off + " or " + on + " (or a number from 0 to 1)"};
+  }
+  std::string hint;
+  if (isNumber && number > 1 && number <= param::kSliderScale)
+    hint = "; for " + text + " on the box's 0 to " + shortNumber(param::kSliderScale) + " scale write " + name +
+           "=" + shortNumber(number / param::kSliderScale);
+  throw Failure{given + "the value must be a number from 0 to 1" + hint};
+}
+
 std::string findPlugin() {
   // The plug-in an installed tool belongs with: beside it (the build's dist folder, or a copy), then
   // the system-wide layout (PREFIX/bin beside PREFIX/lib/vst), then the user's own plug-in folder.
@@ -90,12 +126,12 @@ void applyProgram(Plugin& plugin, const std::string& which) {
   throw Failure{"no program named '" + which + "' (the programs: " + programList(plugin) + ")"};
 }
 
-void applySetting(Plugin& plugin, const std::string& name, float value) {
+void applySetting(Plugin& plugin, const std::string& name, const std::string& value) {
   const int count = plugin.effect()->numParams;
   for (int i = 0; i < count; ++i) {
     const bool isLong = param::isIndex(i) && folded(param::kNames[i]) == folded(name);
     if (isLong || folded(plugin.paramName(i)) == folded(name)) {
-      plugin.setParameter(i, value);
+      plugin.setParameter(i, settingValue(plugin, i, name, value));
       return;
     }
   }
@@ -173,8 +209,10 @@ std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host
 }
 
 void listPlugin(Plugin& plugin) {
+  const int current = plugin.program();
   for (int p = 0; p < plugin.effect()->numPrograms; ++p)
-    std::printf("%d\t%s\n", p, plugin.programNameIndexed(p).value_or("").c_str());
+    std::printf("%d\t%s%s\n", p, plugin.programNameIndexed(p).value_or("").c_str(), p == current ? "\tcurrent" : "");
   for (int i = 0; i < plugin.effect()->numParams; ++i)
-    std::printf("p%d\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str());
+    std::printf("p%d\t%s\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str(),
+                shortNumber(plugin.getParameter(i)).c_str());
 }

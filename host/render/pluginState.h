@@ -16,8 +16,9 @@
 std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host& host);
 // By number (0-4) or name, any case.
 void applyProgram(Plugin& plugin, const std::string& which);
-// By the host's short name or the long one, any case.
-void applySetting(Plugin& plugin, const std::string& name, float value);
+// By the host's short name or the long one, any case; a slider's value from 0 to 1, a switch's
+// by its words (as the plug-in shows them) or 0 to 1.
+void applySetting(Plugin& plugin, const std::string& name, const std::string& value);
 // A saved state read and checked, not yet given to the plug-in.
 struct StateFile {
   std::string option;   // how the user gave it ("--preset p.fxp")
@@ -36,5 +37,6 @@ void loadState(Plugin& plugin, const StateFile& state);
 void applyOptions(Plugin& plugin, const Options& o);
 // The .fxb (bank) or .fxp (current program) of the plug-in as it is now.
 std::vector<std::uint8_t> presetBytes(Plugin& plugin, bool bank);
-// One line a program ("N<TAB>name"), then one a parameter ("pN<TAB>name<TAB>display").
+// One line a program ("N<TAB>name", then "<TAB>current" on the current one), then one a parameter
+// ("pN<TAB>name<TAB>display<TAB>value for --set").
 void listPlugin(Plugin& plugin);

@@ -96,6 +96,16 @@ fails "value above the range" "--set Delay=1.5: the value must be a number from 
 fails "value below the range" "--set Repeat=-0.1: the value must be a number from 0 to 1" --set Repeat=-0.1 --demo o.wav
 fails "value not finite" "--set Depth=inf: the value must be a number from 0 to 1" --set Depth=inf --demo o.wav
 fails "value NaN" "--set Depth=nan: the value must be a number from 0 to 1" --set Depth=nan --demo o.wav
+# The switches' words, and a value on the box's 0 to 10 scale answered with what to write instead.
+fails "a value on the box's scale" \
+  "--set Delay=5\.1: the value must be a number from 0 to 1; for 5\.1 on the box's 0 to 10 scale write Delay=0\.51$" \
+  --set Delay=5.1 --demo o.wav
+fails "the top of the box's scale" "--set depth=10: .*write depth=1$" --set depth=10 --demo o.wav
+fails "beyond the box's scale: no hint" "--set Delay=11: the value must be a number from 0 to 1$" --set Delay=11 --demo o.wav
+fails "a word for a slider" "--set Delay=Line: the value must be a number from 0 to 1$" --set Delay=Line --demo o.wav
+fails "a word the switch does not have" "--set Input=Loud: the value must be Mic or Line \(or a number from 0 to 1\)$" \
+  --set Input=Loud --demo o.wav
+fails "a switch beyond 1" "--set Power=2: the value must be Off or On \(or a number from 0 to 1\)$" --set Power=2 --demo o.wav
 fails "unknown program lists the five" \
   "no program named 'No Such' \(the programs: 0 \"Brickhut Reverb\", 1 \"On The Edge\", 2 \"Thicker Loop\", 3 \"Dimed\", 4 \"Smooth Operator\"\)" \
   --program "No Such" --demo o.wav
@@ -185,8 +195,17 @@ grep -q 'rendering [0-9.]* s (tail)' "$work/tty" && ! glued "$work/tty" &&
   grep -qa $'^o\.wav: 60\.06 s' "$work/tty" && pass || fail "messages glued to the progress line: $(cat -v "$work/tty" | tail -c 400)"
 
 (cd "$out" && "$render" --plugin "$plugin" --program Dimed --set Depth=0 --list >"$work/list") &&
-  grep -qx $'3\tDimed' "$work/list" && grep -qE $'^p1\tDelay\t10\.0$' "$work/list" && grep -qE $'^p3\tDepth\t0\.0$' "$work/list" &&
+  grep -qx $'3\tDimed\tcurrent' "$work/list" && grep -qE $'^p1\tDelay\t10\.0\t1$' "$work/list" &&
+  grep -qE $'^p3\tDepth\t0\.0\t0$' "$work/list" && [ "$(grep -c $'\tcurrent$' "$work/list")" -eq 1 ] &&
   pass || fail "--list shows the parameters of the chosen program and settings: $(cat "$work/list")"
+
+(cd "$out" && "$render" --plugin "$plugin" --set Input=Line --set "power switch=off" --set Delay=0.51 --list >"$work/list") &&
+  grep -qx $'p4\tInput\tLine\t1' "$work/list" && grep -qx $'p5\tPower\tOff\t0' "$work/list" &&
+  grep -qx $'p1\tDelay\t5\.1\t0\.51' "$work/list" && pass || fail "the switches' words, and each value both ways: $(cat "$work/list")"
+renders "switch words render as their numbers" '^o\.wav: ' --set Input=line --set Power=OFF --tail 0 --demo o.wav
+cp "$out/o.wav" "$work/words.wav"
+renders "switch numbers" '^o\.wav: ' --set Input=1 --set Power=0 --tail 0 --demo o.wav
+cmp -s "$out/o.wav" "$work/words.wav" && pass || fail "Input=line Power=OFF renders what Input=1 Power=0 does"
 
 # ---- GNU spellings: --name=value, --, -h, --version ----------------------------------------------
 renders "--name=value spellings" '^o\.wav: 2\.06 s,' --program=3 --tail=2 --set=Delay=0.25 "$f/truncated.wav" o.wav
