@@ -28,7 +28,12 @@ const char* const kUsage =
     "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
     "  --save-chunk FILE   save the raw bank after rendering\n"
     "  --list              print the plug-in's programs, and its parameters as the options\n"
-    "                      above leave them; render nothing\n";
+    "                      above leave them; render nothing\n"
+    "  --type wav|flac|aiff|ogg  the output's format whatever its name; needed for - (standard\n"
+    "                      output). An INPUT of - is read from standard input\n"
+    "  --stereo            a mono input gives a stereo output (by default mono in, mono out:\n"
+    "                      the effect runs as on a mono track)\n"
+    "  --no-dither         16-bit outputs without the triangular dither they get by default\n";
 }  // namespace
 
 bool parseNumber(const std::string& text, double& out) {
@@ -99,6 +104,12 @@ Options parseOptions(int argc, char** argv) {
         throw Failure{"--save-preset wants a name ending in .fxp (the current program) or .fxb (the bank)"};
     } else if (arg == "--list") {
       o.list = true;
+    } else if (arg == "--type") {
+      o.type = value();
+    } else if (arg == "--stereo") {
+      o.stereo = true;
+    } else if (arg == "--no-dither") {
+      o.dither = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw Failure{"unknown option " + arg + " (see --help)"};
     } else {
