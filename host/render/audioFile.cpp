@@ -90,6 +90,27 @@ std::string makeTemporaryBeside(const std::string& path, int* fd) {
   return buffer.data();
 }
 
+// The file a name stands for: symbolic links are followed to the file they point at, which need
+// not exist yet (a link may name the file to be made). The link itself stays as it is.
+std::string followLinks(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target);
+    if (n < 0) return at;  // no link (or nothing there): this is the file
+    if (n == static_cast<ssize_t>(sizeof target)) {
+      errno = ENAMETOOLONG;
+      return "";
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    const std::size_t slash = at.find_last_of('/');
+    if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+    at = next;
+  }
+  errno = ELOOP;
+  return "";
+}
+
 void forgetTemporary(const std::string& temp) {
   for (int i = 0; i < kMaxTemporaries; ++i)
     if (temporaryUsed[i] && temp == temporaries[i]) temporaryUsed[i] = 0;
@@ -193,8 +214,16 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits, c
 }
 
 PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
-  temp_ = makeTemporaryBeside(path_, &fd_);
+  target_ = followLinks(path_);
+  if (target_.empty()) throw Failure{cannotWrite(path_, errno)};
+  // A file that is there already is replaced only if the user may write it, and keeps its mode.
+  struct stat existing {};
+  const bool exists = stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    throw Failure{cannotWrite(path_, errno)};
+  temp_ = makeTemporaryBeside(target_, &fd_);
   if (temp_.empty()) throw Failure{cannotWrite(path_, errno)};
+  if (exists) fchmod(fd_, existing.st_mode & 07777);
 }
 
 PendingFile::~PendingFile() {
@@ -221,12 +250,12 @@ void PendingFile::close() {
 }
 
 void PendingFile::commit() {
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
   committed_ = true;
 }
 
 void PendingFile::uncommit() {
-  if (committed_) unlink(path_.c_str());
+  if (committed_) unlink(target_.c_str());
 }
 
 OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate, int channels,

@@ -58,6 +58,8 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits, c
 
 // A file written beside its name and given the name only by commit(); the temporary is made at
 // once, so a place that cannot be written fails before any rendering. Removed unless committed.
+// A symbolic link is followed: the file it points at is the one replaced, in its own folder. A file
+// already there must be one the user may write, and the new one gets its mode.
 class PendingFile {
  public:
   explicit PendingFile(std::string path);  // throws Failure
@@ -74,7 +76,7 @@ class PendingFile {
   void uncommit();  // a later file failed: take this one away again
 
  private:
-  std::string path_, temp_;
+  std::string path_, target_, temp_;  // the name given, the file it stands for, the temporary
   int fd_ = -1;
   bool committed_ = false;
 };

@@ -361,5 +361,56 @@ renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --t
   "$render" --plugin "$plugin" --tail 0 - o.wav 2>"$work/stderr") && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
   grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "one render piped into another: $(cat "$work/stderr")"
 
+# ---- An output lands where the name points, as the user may write it ----------------------------
+# The rows run as the user running the tests and, when that is root (which may write anything),
+# again as an unprivileged user.
+landing() {  # landing WHO TOOL PLUGIN DIR [RUNNER...]
+  local who=$1 tool=$2 plug=$3 dir=$4; shift 4
+  local runner=("$@") left
+  go() { (cd "$dir/here" && "${runner[@]}" "$tool" --plugin "$plug" --bits 16 --tail 0 "$@" 2>"$dir/stderr"); }
+  setup() {
+    rm -rf "$dir/here" "$dir/there" && mkdir "$dir/here" "$dir/there"
+    printf 'old' >"$dir/there/take.wav"
+    [ ${#runner[@]} -eq 0 ] || chown -R nobody "$dir/here" "$dir/there"
+  }
+  setup && ln -s ../there/take.wav "$dir/here/link.wav"
+  go link.wav && [ -L "$dir/here/link.wav" ] && [ "$(readlink "$dir/here/link.wav")" = ../there/take.wav ] &&
+    [ "$(textat "$dir/there/take.wav" 0 4)" = RIFF ] && [ -z "$(ls -A "$dir/here" | grep -v '^link\.wav$')" ] &&
+    [ -z "$(ls -A "$dir/there" | grep -v '^take\.wav$')" ] && pass ||
+    fail "$who: a symlinked output replaces the file it points at ($(cat "$dir/stderr"))"
+  setup && ln -s "$dir/there/new.wav" "$dir/here/link.wav"
+  go link.wav && [ -L "$dir/here/link.wav" ] && [ "$(textat "$dir/there/new.wav" 0 4)" = RIFF ] && pass ||
+    fail "$who: a symlink to a file not made yet makes it ($(cat "$dir/stderr"))"
+  setup && chmod 640 "$dir/there/take.wav"
+  go ../there/take.wav && [ "$(stat -c %a "$dir/there/take.wav")" = 640 ] && pass ||
+    fail "$who: the replaced file keeps its mode (now $(stat -c %a "$dir/there/take.wav"))"
+  setup && chmod 444 "$dir/there/take.wav"
+  go ../there/take.wav
+  local status=$?
+  left=$(ls -A "$dir/there")
+  if [ ${#runner[@]} -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
+    [ "$status" -eq 0 ] && [ "$(textat "$dir/there/take.wav" 0 4)" = RIFF ] &&
+      [ "$(stat -c %a "$dir/there/take.wav")" = 444 ] && [ "$left" = take.wav ] && pass ||
+      fail "$who: root writes a read-only file and keeps its mode ($(cat "$dir/stderr"))"
+  else
+    [ "$status" -eq 1 ] && grep -qx 'brickhut-render: cannot write ../there/take.wav: Permission denied' "$dir/stderr" &&
+      [ "$(cat "$dir/there/take.wav")" = old ] && [ "$left" = take.wav ] && pass ||
+      fail "$who: a read-only file is refused, with the reason (exit $status, $(cat "$dir/stderr"), left: $left)"
+  fi
+}
+landing "as $(id -un)" "$render" "$plugin" "$work"
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    # The unprivileged user reaches only a world-readable copy of the binaries.
+    shared=$(mktemp -d)
+    chmod 755 "$shared" && cp "$render" "$plugin" "$shared/" && chmod 755 "$shared"/*
+    landing "as nobody" "$shared/$(basename "$render")" "$shared/$(basename "$plugin")" "$shared" \
+      setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --
+    rm -rf "$shared"
+  else
+    echo "note: cannot drop to an unprivileged user here: the rows on permissions ran as root only"
+  fi
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
