@@ -19,7 +19,7 @@ const char* const kUsage =
     "  --program N|NAME    factory program by number (0-4) or name\n"
     "  --set NAME=VALUE    a parameter by its short or long name, normalised value 0..1 (repeatable)\n"
     "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
-    "                      died away, at most 60 s)\n"
+    "                      died away, at most 60 s); a tail cut short fades out over 10 ms\n"
     "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
     "  --rate HZ           sample rate of the demo (default 44100)\n"
     "  --block N           block size (default 512)\n"
