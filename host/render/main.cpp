@@ -78,7 +78,9 @@ class Progress {
     if (!show_ || done - last_ < rate_ / 4) return;
     last_ = done;
     shown_ = true;
-    if (done <= input_)
+    if (input_ < 0)  // a stream of unknown length
+      std::fprintf(stderr, "\rrendering %.1f s\033[K", done / rate_);
+    else if (done <= input_)
       std::fprintf(stderr, "\rrendering %.1f of %.1f s", done / rate_, input_ / rate_);
     else
       std::fprintf(stderr, "\rrendering %.1f s (tail)\033[K", done / rate_);

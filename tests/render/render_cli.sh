@@ -230,7 +230,9 @@ u16le() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
 u32le() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
 /usr/bin/python3 "$here/quantisation.py" make "$f/tone.wav" || fail "quiet tone fixture"
 sox "$f/demo16.wav" "$f/mono.wav" remix 1 || fail "mono fixture"
-# read_back WHAT FILE: each reader takes FILE, succeeds and has nothing to say about it.
+# read_back WHAT FILE: each reader takes FILE, succeeds and has nothing to say about it. (ffmpeg's
+# command line notes that it guesses the channel layout of any WAV without a channel mask, the
+# plainest 16-bit file included; -guess_layout_max 0 leaves the layout unguessed, not the reading.)
 read_back() {
   local what=$1 file=$2 said
   said=$(sox "$file" -n 2>&1) && [ -z "$said" ] && pass || fail "$what: sox says: $said"
