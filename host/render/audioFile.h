@@ -96,8 +96,6 @@ class OutputFile {
   void commit();  // puts the finished file under its name; throws on failure
 
   const std::string& name() const { return name_; }  // the path, or "standard output"
-  int channels() const { return channels_; }
-  bool dithered() const { return dither_.active(); }
   std::int64_t frames() const { return frames_; }
   float peak() const { return peak_; }
   std::int64_t overFullScale() const { return over_; }
