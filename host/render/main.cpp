@@ -43,7 +43,7 @@ class Source {
   }
   double rate() const { return rate_; }
   int channels() const { return file_ ? file_->channels() : 2; }
-  std::int64_t announced() const { return announced_; }
+  std::int64_t announced() const { return announced_; }  // -1 for a stream of unknown length
   std::int64_t read() const { return read_; }
   int pull(float* left, float* right, int frames) {
     int n = 0;
@@ -198,7 +198,7 @@ int run(int argc, char** argv) {
     }
   }
   plugin->suspend();
-  if (source.announced() >= 0 && source.read() < source.announced())
+  if (source.read() < source.announced())
     std::fprintf(stderr, "brickhut-render: warning: %s ends before its header says: read %lld of %lld frames\n",
                  o.input->c_str(), static_cast<long long>(source.read()),
                  static_cast<long long>(source.announced()));

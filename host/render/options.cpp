@@ -19,8 +19,13 @@ const char* const kUsage =
     "  --program N|NAME    factory program by number (0-4) or name\n"
     "  --set NAME=VALUE    a parameter by its short or long name, normalised value 0..1 (repeatable)\n"
     "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
-    "                      died away, at most 60 s); a tail cut short fades out over 10 ms\n"
+    "                      died away, at most 60 s)\n"
     "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
+    "  --type wav|flac|aiff|ogg  the output's format whatever its name; needed for - (standard\n"
+    "                      output). An INPUT of - is read from standard input\n"
+    "  --stereo            a mono input gives a stereo output (by default mono in, mono out:\n"
+    "                      the effect runs as on a mono track)\n"
+    "  --no-dither         16-bit outputs without the triangular dither they get by default\n"
     "  --rate HZ           sample rate of the demo (default 44100)\n"
     "  --block N           block size (default 512)\n"
     "  --preset FILE       load a preset file: .fxp (a program) or .fxb (a bank)\n"
@@ -28,12 +33,7 @@ const char* const kUsage =
     "  --chunk FILE        load a raw saved state (bank or program, told by its size)\n"
     "  --save-chunk FILE   save the raw bank after rendering\n"
     "  --list              print the plug-in's programs, and its parameters as the options\n"
-    "                      above leave them; render nothing\n"
-    "  --type wav|flac|aiff|ogg  the output's format whatever its name; needed for - (standard\n"
-    "                      output). An INPUT of - is read from standard input\n"
-    "  --stereo            a mono input gives a stereo output (by default mono in, mono out:\n"
-    "                      the effect runs as on a mono track)\n"
-    "  --no-dither         16-bit outputs without the triangular dither they get by default\n";
+    "                      above leave them; render nothing\n";
 }  // namespace
 
 bool parseNumber(const std::string& text, double& out) {

@@ -230,6 +230,7 @@ u16le() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
 u32le() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
 /usr/bin/python3 "$here/quantisation.py" make "$f/tone.wav" || fail "quiet tone fixture"
 sox "$f/demo16.wav" "$f/mono.wav" remix 1 || fail "mono fixture"
+take=$f/demo16.wav  # a stereo recording, eight seconds long
 # read_back WHAT FILE: each reader takes FILE, succeeds and has nothing to say about it. (ffmpeg's
 # command line notes that it guesses the channel layout of any WAV without a channel mask, the
 # plainest 16-bit file included; -guess_layout_max 0 leaves the layout unguessed, not the reading.)
@@ -242,16 +243,17 @@ read_back() {
     fail "$what: libsndfile says: $said"
 }
 while IFS='|' read -r what args; do
-  renders "$what WAV" '^o\.wav: ' ${args//TONE/$f/tone.wav} o.wav
+  args=${args//TONE/$f/tone.wav}
+  renders "$what WAV" '^o\.wav: ' ${args//TAKE/$take} o.wav
   read_back "$what WAV" "$out/o.wav"
 done <<'EOF'
-32-bit float stereo|--tail 0
+32-bit float stereo|--tail 0 TAKE
 32-bit float mono|--tail 0.1 TONE
-16-bit stereo|--bits 16 --tail 0
+16-bit stereo|--bits 16 --tail 0 TAKE
 24-bit mono|--bits 24 --tail 0.1 TONE
-32-bit stereo|--bits 32 --tail 0
+32-bit stereo|--bits 32 --tail 0 TAKE
 EOF
-renders "float WAV header" '^o\.wav: ' --tail 0 o.wav
+renders "float WAV header" '^o\.wav: ' --tail 0 "$take" o.wav
 w=$out/o.wav
 [ "$(textat "$w" 12 4)" = "fmt " ] && [ "$(u32le "$w" 16)" -eq 18 ] && [ "$(u16le "$w" 20)" -eq 3 ] &&
   [ "$(u16le "$w" 36)" -eq 0 ] && [ "$(textat "$w" 38 4)" = fact ] && [ "$(u32le "$w" 42)" -eq 4 ] &&
@@ -280,11 +282,11 @@ quantised "24 bits are rounded, not dithered" plain24 --bits 24
 renders "the dither is the same every time" '^o\.wav: ' --set power=0 --tail 0 --bits 16 "$f/tone.wav" o.wav
 cmp -s "$out/o.wav" "$f/dithered.wav" && pass || fail "two dithered renders differ"
 for kind in flac aiff; do
-  renders "16-bit $kind, dithered" '^o\.' --bits 16 --tail 0 "o.$kind" && cp "$out/o.$kind" "$f/dithered.$kind"
-  renders "16-bit $kind, --no-dither" '^o\.' --bits 16 --tail 0 --no-dither "o.$kind"
+  renders "16-bit $kind, dithered" '^o\.' --bits 16 --tail 0 "$take" "o.$kind" && cp "$out/o.$kind" "$f/dithered.$kind"
+  renders "16-bit $kind, --no-dither" '^o\.' --bits 16 --tail 0 --no-dither "$take" "o.$kind"
   ! cmp -s "$out/o.$kind" "$f/dithered.$kind" && pass || fail "16-bit $kind is not dithered"
-  renders "24-bit $kind" '^o\.' --bits 24 --tail 0 "o.$kind" && cp "$out/o.$kind" "$f/plain.$kind"
-  renders "24-bit $kind, --no-dither" '^o\.' --bits 24 --tail 0 --no-dither "o.$kind"
+  renders "24-bit $kind" '^o\.' --bits 24 --tail 0 "$take" "o.$kind" && cp "$out/o.$kind" "$f/plain.$kind"
+  renders "24-bit $kind, --no-dither" '^o\.' --bits 24 --tail 0 --no-dither "$take" "o.$kind"
   cmp -s "$out/o.$kind" "$f/plain.$kind" && pass || fail "24-bit $kind changes with --no-dither"
 done
 
@@ -325,12 +327,12 @@ renders "the cap: a longer render" '^o\.wav: ' --program Dimed --tail 61 "$f/tru
 faded "$f/capped.wav" "$out/o.wav" && pass || fail "the cap does not fade out over the last 10 ms only"
 
 # ---- Standard streams ---------------------------------------------------------------------------
-renders "a file to compare with" '^o\.wav: ' --tail 0 o.wav && cp "$out/o.wav" "$f/plain.wav"
+renders "a file to compare with" '^o\.wav: ' --tail 0 "$take" o.wav && cp "$out/o.wav" "$f/plain.wav"
 piped() {  # piped ARGS...: the tool's standard output through a pipe into $work/piped
   rm -rf "$out" && mkdir "$out"
   (cd "$out" && "$render" --plugin "$plugin" "$@" 2>"$work/stderr" | cat >"$work/piped")
 }
-piped --tail 0 --type wav -
+piped --tail 0 --type wav "$take" -
 grep -qE '^standard output: 8\.00 s, 44100 Hz stereo, 32-bit float WAV, ' "$work/stderr" && [ -z "$(ls -A "$out")" ] &&
   pass || fail "WAV to a pipe: $(cat "$work/stderr"), left: $(ls -A "$out")"
 cmp -s <(tail -c +59 "$work/piped") <(tail -c +59 "$f/plain.wav") && [ "$(u32le "$work/piped" 54)" -eq 4294967295 ] &&
@@ -338,28 +340,28 @@ cmp -s <(tail -c +59 "$work/piped") <(tail -c +59 "$f/plain.wav") && [ "$(u32le 
 (cd "$out" && "$render" --plugin "$plugin" --tail 0 - o.wav <"$work/piped" 2>"$work/stderr") &&
   [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass ||
   fail "a streamed WAV read back from standard input: $(cat "$work/stderr")"
-renders "WAV to standard output as a file" '^standard output: ' --tail 0 --type wav -
+renders "WAV to standard output as a file" '^standard output: ' --tail 0 --type wav "$take" -
 cmp -s "$work/stdout" "$f/plain.wav" && [ -z "$(ls -A "$out")" ] && pass || fail "WAV to a file on standard output differs"
 for kind in flac ogg; do
-  piped --tail 0 --type $kind -
+  piped --tail 0 --type $kind "$take" -
   grep -q '^standard output: 8\.00 s' "$work/stderr" && [ -z "$(ls -A "$out")" ] && pass || fail "$kind to a pipe: $(cat "$work/stderr")"
   cp "$work/piped" "$f/piped.$kind"
   renders "$kind from a pipe reads back" '^o\.wav: 8\.00 s' --tail 0 "$f/piped.$kind" o.wav
 done
-piped --tail 0 --type aiff -
+piped --tail 0 --type aiff "$take" -
 [ ! -s "$work/piped" ] && grep -qx 'brickhut-render: cannot write 24-bit AIFF to a pipe .*' "$work/stderr" &&
   [ -z "$(ls -A "$out")" ] && pass || fail "AIFF to a pipe: $(cat "$work/stderr")"
-renders "AIFF to standard output as a file" '^standard output: ' --tail 0 --type aiff - && cp "$work/stdout" "$f/stdout.aiff"
-renders "AIFF to a file to compare with" '^o\.aiff: ' --tail 0 o.aiff
+renders "AIFF to standard output as a file" '^standard output: ' --tail 0 --type aiff "$take" - && cp "$work/stdout" "$f/stdout.aiff"
+renders "AIFF to a file to compare with" '^o\.aiff: ' --tail 0 "$take" o.aiff
 cmp -s "$f/stdout.aiff" "$out/o.aiff" && pass || fail "AIFF to a file on standard output differs"
-piped --tail 0 --preset "$f/none.fxp" --type wav -
+piped --tail 0 --preset "$f/none.fxp" --type wav "$take" -
 [ ! -s "$work/piped" ] && grep -q 'cannot read' "$work/stderr" && pass || fail "a failing render wrote to standard output"
-fails "standard output needs a type" "standard output \(-\) has no name to tell the format by" --tail 0 -
+fails "standard output needs a type" "standard output \(-\) has no name to tell the format by" --tail 0 "$take" -
 fails "an unknown --type" "--type wants wav, flac, aiff or ogg, not 'mp3'" --type mp3 o.wav
-renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --tail 0 o.wav
+renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --tail 0 "$take" o.wav
 (cd "$out" && "$render" --plugin "$plugin" --tail 0 - o.wav <"$f/demo16.wav" 2>"$work/stderr") &&
   grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "input from standard input: $(cat "$work/stderr")"
-(cd "$out" && "$render" --plugin "$plugin" --tail 0 --type wav - 2>/dev/null |
+(cd "$out" && "$render" --plugin "$plugin" --tail 0 --type wav "$take" - 2>/dev/null |
   "$render" --plugin "$plugin" --tail 0 - o.wav 2>"$work/stderr") && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
   grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "one render piped into another: $(cat "$work/stderr")"
 
@@ -369,7 +371,8 @@ renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --t
 landing() {  # landing WHO TOOL PLUGIN DIR [RUNNER...]
   local who=$1 tool=$2 plug=$3 dir=$4; shift 4
   local runner=("$@") left
-  go() { (cd "$dir/here" && "${runner[@]}" "$tool" --plugin "$plug" --bits 16 --tail 0 "$@" 2>"$dir/stderr"); }
+  cp "$take" "$dir/in.wav" && chmod 644 "$dir/in.wav"
+  go() { (cd "$dir/here" && "${runner[@]}" "$tool" --plugin "$plug" --bits 16 --tail 0 ../in.wav "$@" 2>"$dir/stderr"); }
   setup() {
     rm -rf "$dir/here" "$dir/there" && mkdir "$dir/here" "$dir/there"
     printf 'old' >"$dir/there/take.wav"
