@@ -357,7 +357,7 @@ cmp -s "$f/stdout.aiff" "$out/o.aiff" && pass || fail "AIFF to a file on standar
 piped --tail 0 --preset "$f/none.fxp" --type wav "$take" -
 [ ! -s "$work/piped" ] && grep -q 'cannot read' "$work/stderr" && pass || fail "a failing render wrote to standard output"
 fails "standard output needs a type" "standard output \(-\) has no name to tell the format by" --tail 0 "$take" -
-fails "an unknown --type" "--type wants wav, flac, aiff or ogg, not 'mp3'" --type mp3 o.wav
+fails "an unknown --type" "--type wants wav, flac, aiff or ogg, not 'mp3'" --type mp3 "$take" o.wav
 renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --tail 0 "$take" o.wav
 (cd "$out" && "$render" --plugin "$plugin" --tail 0 - o.wav <"$f/demo16.wav" 2>"$work/stderr") &&
   grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "input from standard input: $(cat "$work/stderr")"
