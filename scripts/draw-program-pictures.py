@@ -117,8 +117,11 @@ def draw(path, title, points):
         c.move_to(4, y_of(db) + 4)
         c.show_text("%d dB" % db)
     for t in range(0, int(SPAN_S) + 1):
-        c.move_to(x_of(t) - 6, HEIGHT - 6)
-        c.show_text("%d s" % t)
+        # Centred under its line, but kept inside the picture (the last one would be cut).
+        label = "%d s" % t
+        width = c.text_extents(label).x_advance
+        c.move_to(max(2, min(x_of(t) - width / 2, WIDTH - 2 - width)), HEIGHT - 6)
+        c.show_text(label)
 
     c.move_to(x_of(0), y_of(FLOOR_DB))
     for i, db in enumerate(points):
@@ -162,7 +165,8 @@ def main():
         write_float_wav(impulse, [0.0] * int(IMPULSE_AT * RATE) + [IMPULSE_LEVEL] + silence)
         for number, name, *_ in programs:
             response = os.path.join(work, "response.wav")
-            note = render(tool, plugin, ["--program", number, impulse, response])
+            # Both voices of the box: the right one repeats 3 ms after the left.
+            note = render(tool, plugin, ["--program", number, "--stereo", impulse, response])
             capped = "had not died away" in note
             channels = read_float_wav(response, not capped)
             samples = [max(frame) for frame in zip(*channels)]

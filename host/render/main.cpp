@@ -16,6 +16,7 @@
 #include "host/render/failure.h"
 #include "host/render/options.h"
 #include "host/render/pluginState.h"
+#include "host/render/tailFade.h"
 #include "host/testHost.h"
 
 namespace {
@@ -33,7 +34,7 @@ class Source {
       file_ = std::make_unique<InputFile>(*path);
       rate_ = file_->rate();
       announced_ = file_->announcedFrames();
-      if (announced_ <= 0) throw Failure{*path + " holds no audio frames"};
+      if (announced_ == 0) throw Failure{*path + " holds no audio frames"};
     } else {
       demo_ = makeDemoSignal(demoRate);
       rate_ = demoRate;
@@ -41,7 +42,8 @@ class Source {
     }
   }
   double rate() const { return rate_; }
-  std::int64_t announced() const { return announced_; }
+  int channels() const { return file_ ? file_->channels() : 2; }
+  std::int64_t announced() const { return announced_; }  // -1 for a stream of unknown length
   std::int64_t read() const { return read_; }
   int pull(float* left, float* right, int frames) {
     int n = 0;
@@ -79,7 +81,9 @@ class Progress {
     if (!show_ || done - last_ < rate_ / 4) return;
     last_ = done;
     shown_ = true;
-    if (done <= input_)
+    if (input_ < 0)  // a stream of unknown length
+      std::fprintf(stderr, "\rrendering %.1f s\033[K", done / rate_);
+    else if (done <= input_)
       std::fprintf(stderr, "\rrendering %.1f of %.1f s", done / rate_, input_ / rate_);
     else
       std::fprintf(stderr, "\rrendering %.1f s (tail)\033[K", done / rate_);
@@ -169,22 +173,31 @@ int run(int argc, char** argv) {
     saved.commit([] {});
     return 0;
   }
-  const OutputFormat format = outputFormatFor(o.output, o.bits);
+  const OutputFormat format = outputFormatFor(o.output, o.bits, o.type);
   Source source(o.input, o.rate.value_or(kDefaultRate));
+  // A mono input plays as on a mono track: the host connects one input and one output, and the
+  // effect runs its mono path.
+  const int channels = source.channels() == 1 && !o.stereo ? 1 : 2;
+  if (channels == 1) {
+    host.setPinConnected(false, 1, false);
+    host.setPinConnected(true, 1, false);
+  }
   auto plugin = loadPlugin(o.plugin, host);
 
   plugin->setSampleRate(static_cast<float>(source.rate()));
   plugin->setBlockSize(o.block);
   applyOptions(*plugin, o);
 
-  OutputFile output(o.output, format, source.rate());
   SavedState saved(o);
+  // Last: a stream to standard output begins with the header, and nothing may fail before it.
+  OutputFile output(o.output, format, source.rate(), channels, o.dither);
 
   plugin->resume();
   std::vector<float> in0(o.block), in1(o.block), out0(o.block), out1(o.block);
   float* ins[] = {in0.data(), in1.data()};
   float* outs[] = {out0.data(), out1.data()};
   const auto tailLimit = static_cast<std::int64_t>(o.tail.value_or(kMaxTailSeconds) * source.rate());
+  const TailFade fade(source.rate(), tailLimit);
   Progress progress(source.rate(), source.announced());
   TailWatch watch(source.rate());
   bool inputEnded = false, diedAway = false;
@@ -200,12 +213,15 @@ int run(int argc, char** argv) {
       if (n <= 0) break;
       std::fill_n(in0.data(), n, 0.0f);
       std::fill_n(in1.data(), n, 0.0f);
-      tailFrames += n;
     }
     plugin->process(ins, outs, n);
+    if (inputEnded) {
+      fade.apply(out0.data(), channels == 2 ? out1.data() : nullptr, n, tailFrames);
+      tailFrames += n;
+    }
     output.write(out0.data(), out1.data(), n);
     progress.update(output.frames());
-    if (inputEnded && !o.tail && watch.quiet(out0.data(), out1.data(), n)) {
+    if (inputEnded && !o.tail && watch.quiet(out0.data(), channels == 2 ? out1.data() : out0.data(), n)) {
       diedAway = true;
       break;
     }
@@ -217,16 +233,18 @@ int run(int argc, char** argv) {
                  o.input->c_str(), static_cast<long long>(source.read()),
                  static_cast<long long>(source.announced()));
   if (!o.tail && !diedAway)
-    std::fprintf(stderr, "brickhut-render: the echo had not died away %g s after the input; stopped there "
-                 "(--tail SECONDS sets the length)\n", kMaxTailSeconds);
+    std::fprintf(stderr, "brickhut-render: the echo had not died away %g s after the input; stopped there, "
+                 "fading out over the last %g ms (--tail SECONDS sets the length)\n", kMaxTailSeconds,
+                 TailFade::kSeconds * 1000);
 
   output.finish();
   saved.write(*plugin);
   saved.commit([&] { output.commit(); });
 
   const double seconds = static_cast<double>(output.frames()) / source.rate();
-  std::fprintf(stderr, "%s: %.2f s, %g Hz stereo, %s, peak %s, %lld samples over full scale%s\n",
-               o.output.c_str(), seconds, source.rate(), format.description.c_str(),
+  std::fprintf(stderr, "%s: %.2f s, %g Hz %s, %s, peak %s, %lld samples over full scale%s\n",
+               output.name().c_str(), seconds, source.rate(), channels == 1 ? "mono" : "stereo",
+               format.description.c_str(),
                decibels(output.peak()).c_str(), static_cast<long long>(output.overFullScale()),
                format.integer && output.overFullScale() > 0 ? " (clipped)" : "");
   return 0;

@@ -27,6 +27,11 @@ const char* const kUsage =
     "  --tail SECONDS      render this long after the input ends (default: until the echo has\n"
     "                      died away, at most 60 s)\n"
     "  --bits 16|24|32|float  sample format of a .wav, .flac or .aif output\n"
+    "  --type wav|flac|aiff|ogg  the output's format whatever its name; needed for - (standard\n"
+    "                      output). An INPUT of - is read from standard input\n"
+    "  --stereo            a mono input gives a stereo output (by default mono in, mono out:\n"
+    "                      the effect runs as on a mono track)\n"
+    "  --no-dither         16-bit outputs without the triangular dither they get by default\n"
     "  --rate HZ           sample rate of the demo (default 44100)\n"
     "  --block N           block size (default 512)\n"
     "  --preset FILE       load a preset file: .fxp (one program, into the program --program\n"
@@ -142,6 +147,12 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--list") {
       noValue();
       o.list = true;
+    } else if (arg == "--type") {
+      o.type = value();
+    } else if (arg == "--stereo") {
+      o.stereo = true;
+    } else if (arg == "--no-dither") {
+      o.dither = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw Failure{"unknown option " + arg + " (see --help)"};
     } else {

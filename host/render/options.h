@@ -23,6 +23,11 @@ struct Options {
   std::string output;  // empty when nothing is rendered
   bool demo = false;   // the built-in demo instead of an input file
   bool list = false;
+  // The output: its format when the name does not tell it (as for "-"), two channels from a mono
+  // input, and dither at 16 bits.
+  std::string type;
+  bool stereo = false;
+  bool dither = true;
 };
 
 // Checks every option on its own (ranges, names of files to save); throws Failure. --help prints

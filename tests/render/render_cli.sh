@@ -313,5 +313,198 @@ long_kb=$(peak_kb --tail 0 "$out/long.wav" "$out/long-out.wav")
   fail "memory grows with the file: ${short_kb:-?} kB for 5 s, ${long_kb:-?} kB for 5 min"
 rm -f "$out"/long*.wav
 
+# ---- WAV files that sox, ffmpeg and libsndfile read without a word ------------------------------
+here=$(cd "$(dirname "$0")" && pwd)
+u16le() { od -An -tu2 --endian=little -j "$2" -N2 "$1" | tr -d ' '; }
+u32le() { od -An -tu4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
+/usr/bin/python3 "$here/quantisation.py" make "$f/tone.wav" || fail "quiet tone fixture"
+sox "$f/demo16.wav" "$f/mono.wav" remix 1 || fail "mono fixture"
+take=$f/demo16.wav  # a stereo recording, eight seconds long
+# read_back WHAT FILE: each reader takes FILE, succeeds and has nothing to say about it. (ffmpeg's
+# command line notes that it guesses the channel layout of any WAV without a channel mask, the
+# plainest 16-bit file included; -guess_layout_max 0 leaves the layout unguessed, not the reading.)
+read_back() {
+  local what=$1 file=$2 said
+  said=$(sox "$file" -n 2>&1) && [ -z "$said" ] && pass || fail "$what: sox says: $said"
+  said=$(ffmpeg -nostdin -hide_banner -v warning -guess_layout_max 0 -i "$file" -f null - 2>&1) && [ -z "$said" ] &&
+    pass || fail "$what: ffmpeg says: $said"
+  said=$(sndfile-info "$file" 2>&1) && ! grep -qiE '\*\*\*|should be|warn|error' <<<"$said" && pass ||
+    fail "$what: libsndfile says: $said"
+}
+while IFS='|' read -r what args; do
+  args=${args//TONE/$f/tone.wav}
+  renders "$what WAV" '^o\.wav: ' ${args//TAKE/$take} o.wav
+  read_back "$what WAV" "$out/o.wav"
+done <<'EOF'
+32-bit float stereo|--tail 0 TAKE
+32-bit float mono|--tail 0.1 TONE
+16-bit stereo|--bits 16 --tail 0 TAKE
+24-bit mono|--bits 24 --tail 0.1 TONE
+32-bit stereo|--bits 32 --tail 0 TAKE
+EOF
+renders "float WAV header" '^o\.wav: ' --tail 0 "$take" o.wav
+w=$out/o.wav
+[ "$(textat "$w" 12 4)" = "fmt " ] && [ "$(u32le "$w" 16)" -eq 18 ] && [ "$(u16le "$w" 20)" -eq 3 ] &&
+  [ "$(u16le "$w" 36)" -eq 0 ] && [ "$(textat "$w" 38 4)" = fact ] && [ "$(u32le "$w" 42)" -eq 4 ] &&
+  [ "$(u32le "$w" 46)" -eq $(( ($(stat -c %s "$w") - 58) / 8 )) ] && [ "$(textat "$w" 50 4)" = data ] &&
+  [ "$(u32le "$w" 54)" -eq $(( $(stat -c %s "$w") - 58 )) ] && [ "$(u32le "$w" 4)" -eq $(( $(stat -c %s "$w") - 8 )) ] &&
+  pass || fail "float WAV: fmt chunk of 18 bytes with cbSize 0, then a fact chunk with the frames"
+# 24-bit mono with an odd number of frames: a pad byte after the data, counted by RIFF, not by data.
+renders "24-bit WAV with an odd number of data bytes" '^o\.wav: ' --bits 24 --tail 0.10003 "$f/tone.wav" o.wav
+[ "$(u32le "$w" 40)" -eq $((3 * 48511)) ] && [ "$(stat -c %s "$w")" -eq $((44 + 3 * 48511 + 1)) ] &&
+  [ "$(u32le "$w" 4)" -eq $(( $(stat -c %s "$w") - 8 )) ] && [ "$(sox "$w" -n stat 2>&1 | grep -c WARN)" -eq 0 ] &&
+  [ "$(sox "$w" -n stat 2>&1 | awk '/Samples read/ { print $3 }')" -eq 48511 ] && pass ||
+  fail "24-bit WAV with an odd number of data bytes: no pad byte, or miscounted"
+
+# ---- Dither at 16 bits: the rounding error of a quiet tone is a flat hiss ----------------------
+# With the effect switched off the output is the input, rounded by the output format.
+quantised() {  # quantised WHAT CASE ARGS...: a render of the quiet tone, its error within CASE's limits
+  local what=$1 case=$2; shift 2
+  renders "$what" '^o\.wav: ' --set power=0 --tail 0 "$@" "$f/tone.wav" o.wav
+  /usr/bin/python3 "$here/quantisation.py" check "$case" "$f/tone.wav" "$out/o.wav" >"$work/measured" 2>&1 &&
+    pass || fail "$what: $(cat "$work/measured")"
+}
+quantised "16 bits are dithered by default" dithered16 --bits 16
+cp "$out/o.wav" "$f/dithered.wav"
+quantised "--no-dither rounds plainly" undithered16 --bits 16 --no-dither
+quantised "24 bits are rounded, not dithered" plain24 --bits 24
+renders "the dither is the same every time" '^o\.wav: ' --set power=0 --tail 0 --bits 16 "$f/tone.wav" o.wav
+cmp -s "$out/o.wav" "$f/dithered.wav" && pass || fail "two dithered renders differ"
+for kind in flac aiff; do
+  renders "16-bit $kind, dithered" '^o\.' --bits 16 --tail 0 "$take" "o.$kind" && cp "$out/o.$kind" "$f/dithered.$kind"
+  renders "16-bit $kind, --no-dither" '^o\.' --bits 16 --tail 0 --no-dither "$take" "o.$kind"
+  ! cmp -s "$out/o.$kind" "$f/dithered.$kind" && pass || fail "16-bit $kind is not dithered"
+  renders "24-bit $kind" '^o\.' --bits 24 --tail 0 "$take" "o.$kind" && cp "$out/o.$kind" "$f/plain.$kind"
+  renders "24-bit $kind, --no-dither" '^o\.' --bits 24 --tail 0 --no-dither "$take" "o.$kind"
+  cmp -s "$out/o.$kind" "$f/plain.$kind" && pass || fail "24-bit $kind changes with --no-dither"
+done
+
+# ---- Mono in, mono out --------------------------------------------------------------------------
+renders "a mono input gives a mono output" '^o\.wav: 8\.[0-9]+ s, 44100 Hz mono, 32-bit float WAV, ' \
+  --program 4 --tail 0.5 "$f/mono.wav" o.wav
+[ "$(u16le "$out/o.wav" 22)" -eq 1 ] && cp "$out/o.wav" "$f/mono-out.wav" && pass || fail "mono output: not one channel"
+renders "--stereo gives a mono input two channels" '^o\.wav: 8\.[0-9]+ s, 44100 Hz stereo, ' \
+  --stereo --program 4 --tail 0.5 "$f/mono.wav" o.wav
+[ "$(u16le "$out/o.wav" 22)" -eq 2 ] && pass || fail "--stereo output: not two channels"
+# The mono path is the left voice alone: the same samples as the stereo path's left channel.
+/usr/bin/python3 -c 'import sys
+m, s = (open(p, "rb").read()[58:] for p in sys.argv[1:])
+sys.exit(m != b"".join(s[i:i + 4] for i in range(0, len(s), 8)))' "$f/mono-out.wav" "$out/o.wav" &&
+  pass || fail "the mono output is not the left voice"
+renders "a stereo input stays stereo" ', 44100 Hz stereo, ' --tail 0 "$f/demo16.wav" o.wav
+
+# ---- A tail cut short fades out over its last 10 ms ---------------------------------------------
+# faded CUT LONGER: CUT ends in silence after 441 frames of fade, and matches LONGER before them.
+faded() {
+  /usr/bin/python3 -c 'import struct, sys
+cut, longer = (open(p, "rb").read()[58:] for p in sys.argv[1:])
+fade = 441 * 8
+last = struct.unpack("<2f", cut[-8:])
+body_same = cut[:-fade] == longer[:len(cut) - fade]
+before = max(abs(x) for x in struct.unpack("<%df" % (fade // 4), cut[-2 * fade:-fade]))
+end = max(abs(x) for x in struct.unpack("<88f", cut[-44 * 8:]))
+faded_out = last == (0.0, 0.0) and end <= 0.1 * before and not cut[-fade:] == longer[len(cut) - fade:len(cut)]
+sys.exit(not (body_same and faded_out))' "$1" "$2"
+}
+renders "--tail: the longer render" '^o\.wav: ' --program Dimed --tail 1 "$f/truncated.wav" o.wav && cp "$out/o.wav" "$f/tail1.wav"
+renders "--tail: the cut render" '^o\.wav: 0\.56 s,' --program Dimed --tail 0.5 "$f/truncated.wav" o.wav
+faded "$out/o.wav" "$f/tail1.wav" && pass || fail "--tail does not fade out over the last 10 ms only"
+renders "the cap fades out, and the note says so" \
+  '^brickhut-render: the echo had not died away 60 s after the input; stopped there, fading out over the last 10 ms' \
+  --program Dimed "$f/truncated.wav" o.wav && cp "$out/o.wav" "$f/capped.wav"
+renders "the cap: a longer render" '^o\.wav: ' --program Dimed --tail 61 "$f/truncated.wav" o.wav
+faded "$f/capped.wav" "$out/o.wav" && pass || fail "the cap does not fade out over the last 10 ms only"
+
+# ---- Standard streams ---------------------------------------------------------------------------
+renders "a file to compare with" '^o\.wav: ' --tail 0 "$take" o.wav && cp "$out/o.wav" "$f/plain.wav"
+piped() {  # piped ARGS...: the tool's standard output through a pipe into $work/piped
+  rm -rf "$out" && mkdir "$out"
+  (cd "$out" && "$render" --plugin "$plugin" "$@" 2>"$work/stderr" | cat >"$work/piped")
+}
+piped --tail 0 --type wav "$take" -
+grep -qE '^standard output: 8\.00 s, 44100 Hz stereo, 32-bit float WAV, ' "$work/stderr" && [ -z "$(ls -A "$out")" ] &&
+  pass || fail "WAV to a pipe: $(cat "$work/stderr"), left: $(ls -A "$out")"
+cmp -s <(tail -c +59 "$work/piped") <(tail -c +59 "$f/plain.wav") && [ "$(u32le "$work/piped" 54)" -eq 4294967295 ] &&
+  pass || fail "WAV to a pipe: not the same audio, or a length it could not know"
+(cd "$out" && "$render" --plugin "$plugin" --tail 0 - o.wav <"$work/piped" 2>"$work/stderr") &&
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass ||
+  fail "a streamed WAV read back from standard input: $(cat "$work/stderr")"
+renders "WAV to standard output as a file" '^standard output: ' --tail 0 --type wav "$take" -
+cmp -s "$work/stdout" "$f/plain.wav" && [ -z "$(ls -A "$out")" ] && pass || fail "WAV to a file on standard output differs"
+for kind in flac ogg; do
+  piped --tail 0 --type $kind "$take" -
+  grep -q '^standard output: 8\.00 s' "$work/stderr" && [ -z "$(ls -A "$out")" ] && pass || fail "$kind to a pipe: $(cat "$work/stderr")"
+  cp "$work/piped" "$f/piped.$kind"
+  renders "$kind from a pipe reads back" '^o\.wav: 8\.00 s' --tail 0 "$f/piped.$kind" o.wav
+done
+piped --tail 0 --type aiff "$take" -
+[ ! -s "$work/piped" ] && grep -qx 'brickhut-render: cannot write 24-bit AIFF to a pipe .*' "$work/stderr" &&
+  [ -z "$(ls -A "$out")" ] && pass || fail "AIFF to a pipe: $(cat "$work/stderr")"
+renders "AIFF to standard output as a file" '^standard output: ' --tail 0 --type aiff "$take" - && cp "$work/stdout" "$f/stdout.aiff"
+renders "AIFF to a file to compare with" '^o\.aiff: ' --tail 0 "$take" o.aiff
+cmp -s "$f/stdout.aiff" "$out/o.aiff" && pass || fail "AIFF to a file on standard output differs"
+piped --tail 0 --preset "$f/none.fxp" --type wav "$take" -
+[ ! -s "$work/piped" ] && grep -q 'cannot read' "$work/stderr" && pass || fail "a failing render wrote to standard output"
+fails "standard output needs a type" "standard output \(-\) has no name to tell the format by" --tail 0 "$take" -
+fails "an unknown --type" "--type wants wav, flac, aiff or ogg, not 'mp3'" --type mp3 "$take" o.wav
+renders "--type wins over the name" '^o\.wav: .*, 24-bit FLAC, ' --type flac --tail 0 "$take" o.wav
+(cd "$out" && "$render" --plugin "$plugin" --tail 0 - o.wav <"$f/demo16.wav" 2>"$work/stderr") &&
+  grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "input from standard input: $(cat "$work/stderr")"
+(cd "$out" && "$render" --plugin "$plugin" --tail 0 --type wav "$take" - 2>/dev/null |
+  "$render" --plugin "$plugin" --tail 0 - o.wav 2>"$work/stderr") && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+  grep -q '^o\.wav: 8\.00 s' "$work/stderr" && pass || fail "one render piped into another: $(cat "$work/stderr")"
+
+# ---- An output lands where the name points, as the user may write it ----------------------------
+# The rows run as the user running the tests and, when that is root (which may write anything),
+# again as an unprivileged user.
+landing() {  # landing WHO TOOL PLUGIN DIR [RUNNER...]
+  local who=$1 tool=$2 plug=$3 dir=$4; shift 4
+  local runner=("$@") left
+  cp "$take" "$dir/in.wav" && chmod 644 "$dir/in.wav"
+  go() { (cd "$dir/here" && "${runner[@]}" "$tool" --plugin "$plug" --bits 16 --tail 0 ../in.wav "$@" 2>"$dir/stderr"); }
+  setup() {
+    rm -rf "$dir/here" "$dir/there" && mkdir "$dir/here" "$dir/there"
+    printf 'old' >"$dir/there/take.wav"
+    [ ${#runner[@]} -eq 0 ] || chown -R nobody "$dir/here" "$dir/there"
+  }
+  setup && ln -s ../there/take.wav "$dir/here/link.wav"
+  go link.wav && [ -L "$dir/here/link.wav" ] && [ "$(readlink "$dir/here/link.wav")" = ../there/take.wav ] &&
+    [ "$(textat "$dir/there/take.wav" 0 4)" = RIFF ] && [ -z "$(ls -A "$dir/here" | grep -v '^link\.wav$')" ] &&
+    [ -z "$(ls -A "$dir/there" | grep -v '^take\.wav$')" ] && pass ||
+    fail "$who: a symlinked output replaces the file it points at ($(cat "$dir/stderr"))"
+  setup && ln -s "$dir/there/new.wav" "$dir/here/link.wav"
+  go link.wav && [ -L "$dir/here/link.wav" ] && [ "$(textat "$dir/there/new.wav" 0 4)" = RIFF ] && pass ||
+    fail "$who: a symlink to a file not made yet makes it ($(cat "$dir/stderr"))"
+  setup && chmod 640 "$dir/there/take.wav"
+  go ../there/take.wav && [ "$(stat -c %a "$dir/there/take.wav")" = 640 ] && pass ||
+    fail "$who: the replaced file keeps its mode (now $(stat -c %a "$dir/there/take.wav"))"
+  setup && chmod 444 "$dir/there/take.wav"
+  go ../there/take.wav
+  local status=$?
+  left=$(ls -A "$dir/there")
+  if [ ${#runner[@]} -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
+    [ "$status" -eq 0 ] && [ "$(textat "$dir/there/take.wav" 0 4)" = RIFF ] &&
+      [ "$(stat -c %a "$dir/there/take.wav")" = 444 ] && [ "$left" = take.wav ] && pass ||
+      fail "$who: root writes a read-only file and keeps its mode ($(cat "$dir/stderr"))"
+  else
+    [ "$status" -eq 1 ] && grep -qx 'brickhut-render: cannot write ../there/take.wav: Permission denied' "$dir/stderr" &&
+      [ "$(cat "$dir/there/take.wav")" = old ] && [ "$left" = take.wav ] && pass ||
+      fail "$who: a read-only file is refused, with the reason (exit $status, $(cat "$dir/stderr"), left: $left)"
+  fi
+}
+landing "as $(id -un)" "$render" "$plugin" "$work"
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    # The unprivileged user reaches only a world-readable copy of the binaries.
+    shared=$(mktemp -d)
+    chmod 755 "$shared" && cp "$render" "$plugin" "$shared/" && chmod 755 "$shared"/*
+    landing "as nobody" "$shared/$(basename "$render")" "$shared/$(basename "$plugin")" "$shared" \
+      setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --
+    rm -rf "$shared"
+  else
+    echo "note: cannot drop to an unprivileged user here: the rows on permissions ran as root only"
+  fi
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
