@@ -115,7 +115,9 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
       printDecimal(scratch, v, maxLength);
       break;
     case kParamInteger:
-      writeFitted(scratch, std::trunc(static_cast<double>(v)), 4, 0, maxLength);
+      // Adding 0 turns the -0 that truncating (-1, 0] gives into 0: whole numbers have no sign
+      // of their own at zero.
+      writeFitted(scratch, std::trunc(static_cast<double>(v)) + 0.0, 4, 0, maxLength);
       break;
     case kParamTempoDivision:
       printDivision(scratch,
