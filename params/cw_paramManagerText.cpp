@@ -108,7 +108,9 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
   char scratch[kScratchSize] = {};
   switch (behaviourOf(this->getType(index))) {
     case kParamSwitch:
+      // A word cut short could read as the other one ("O"): it is marked instead.
       std::snprintf(scratch, kScratchSize, "%s", v > kSwitchThreshold ? "On" : "Off");
+      markIfTooLong(scratch, maxLength);
       break;
     case kParamDecimal:
     case kParamExponential:
