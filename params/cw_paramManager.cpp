@@ -8,6 +8,7 @@
 
 using paramDetail::clampToRange;
 using paramDetail::clampUnit;
+using paramDetail::divisionOfPosition;
 using paramDetail::kDivisionSteps;
 using paramDetail::kSwitchThreshold;
 using paramDetail::loadOr0;
@@ -222,12 +223,11 @@ float cw_paramManager::realToProcessValue(int32_t index, float r) {
     case kParamSyncRate:
       return this->isTempoSynced(index) ? 1.0f / beatsOf(truncateToInt(r)) : r;
     case kParamSyncTimeNorm:
-      return this->isTempoSynced(index) ? beatsOf(truncateToInt(std::floor(kDivisionSteps * r)))
+      return this->isTempoSynced(index) ? beatsOf(divisionOfPosition(r, false))
                                         : linear(minimum, maximum, r);
     case kParamSyncRateNorm:
-      return this->isTempoSynced(index)
-                 ? 1.0f / beatsOf(truncateToInt(std::floor(kDivisionSteps * (1.0f - r))))
-                 : curveAt(index, r);
+      return this->isTempoSynced(index) ? 1.0f / beatsOf(divisionOfPosition(r, true))
+                                        : curveAt(index, r);
     default:  // linear, switch, decimal, exponential, integer, note
       return clampToRange(r, minimum, maximum);
   }

@@ -10,6 +10,7 @@
 #include "params/textCopy.h"
 
 using paramDetail::clampToRange;
+using paramDetail::divisionOfPosition;
 using paramDetail::kDivisionSteps;
 using paramDetail::kScratchSize;
 using paramDetail::kSwitchThreshold;
@@ -139,17 +140,14 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
       break;
     case kParamSyncRateNorm:
       if (this->isTempoSynced(index)) {
-        printDivision(scratch,
-                      truncateToInt(kDivisionSteps * (1.0f - this->realToNormalized(index, v))),
-                      maxLength);
+        printDivision(scratch, divisionOfPosition(v, true), maxLength);
       } else {
         printDecimal(scratch, v, maxLength);
       }
       break;
     case kParamSyncTimeNorm:
       if (this->isTempoSynced(index)) {
-        printDivision(scratch, truncateToInt(kDivisionSteps * this->realToNormalized(index, v)),
-                      maxLength);
+        printDivision(scratch, divisionOfPosition(v, false), maxLength);
       } else {
         const float minimum = this->getMin(index);
         printWhole(scratch, minimum + (this->getMax(index) - minimum) * v, maxLength);

@@ -346,6 +346,32 @@ TEST(ParamText, SyncedDivisionsShowWhatTheyProcessAndRoundTrip) {
   }
 }
 
+// A NaN from the host is the lowest setting, division 0 (a thirty-second), in the text and the
+// processing value alike, whichever synced kind holds it.
+TEST(ParamText, SyncedKindsAtNaNShowAndProcessTheLowestDivision) {
+  struct syncedKind {
+    const char* what;
+    int32_t type;
+    float processed;  // division 0: 0.125 beats, or 8 cycles per beat for a rate
+  };
+  const syncedKind kinds[] = {
+      {"time", pm::kParamSyncTime, 0.125f},
+      {"rate", pm::kParamSyncRate, 8.0f},
+      {"normalised time", pm::kParamSyncTimeNorm, 0.125f},
+      {"normalised rate", pm::kParamSyncRateNorm, 8.0f},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    singleParam p(kind.type, 10, 1000, true);
+    cw_paramManager& r = p.registry;
+    r.setNormalized(kTestIndex, std::numeric_limits<float>::quiet_NaN());
+    textBuffer shown;
+    r.getDisplay(kTestIndex, shown.bytes, 8);
+    EXPECT_EQ(shown.text(), divisionNames[0]);
+    EXPECT_EQ(r.getProcessValue(kTestIndex), kind.processed);
+  }
+}
+
 TEST(ParamText, ParseTempoDivision) {
   struct divisionCase {
     const char* text;
