@@ -206,18 +206,22 @@ void cw_paramManager::getValueStrings(int32_t index, std::vector<std::string>& s
 
 bool cw_paramManager::parseValue(int32_t index, const char* text, float& value) {
   const int32_t type = behaviourOf(this->getType(index));
+  const bool normalisedKind = type == kParamSyncTimeNorm || type == kParamSyncRateNorm;
   if (this->isTempoSynced(index)) {
     // A synced value is a division, never a time or a rate: it is not clamped into the range of
     // milliseconds or hertz the free mode uses.
     int32_t division = 0;
-    if (!this->parseTempoDivision(text, division)) return false;
-    value = static_cast<float>(division);
-    // The normalised kinds hold a position whose stretch of the unit range names the division;
-    // the middle of that stretch reads back as the same division in text and processing alike.
-    const float middle = (static_cast<float>(division) + kHalfDivision) / kDivisionSteps;
-    if (type == kParamSyncTimeNorm) value = middle;
-    if (type == kParamSyncRateNorm) value = 1.0f - middle;
-    return true;
+    if (this->parseTempoDivision(text, division)) {
+      value = static_cast<float>(division);
+      // The normalised kinds hold a position whose stretch of the unit range names the division;
+      // the middle of that stretch reads back as the same division in text and processing alike.
+      const float middle = (static_cast<float>(division) + kHalfDivision) / kDivisionSteps;
+      if (type == kParamSyncTimeNorm) value = middle;
+      if (type == kParamSyncRateNorm) value = 1.0f - middle;
+      return true;
+    }
+    // The normalised kinds' position is a plain number too, which they read as when free.
+    if (!normalisedKind) return false;
   }
   bool read = false;
   if (type == kParamTempoDivision) {

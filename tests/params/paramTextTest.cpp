@@ -285,6 +285,12 @@ TEST(ParamText, ParseValueByType) {
       {"synced time keeps a division below the ms range", pm::kParamSyncTime, 10, 1000, true, "1/32", 50, true, 0.0f},
       {"synced rate keeps a division above the Hz range", pm::kParamSyncRate, 0.1f, 10, true, "1/1", 1, true, 14.0f},
       {"synced, unknown name, value left alone", pm::kParamSyncTime, 10, 1000, true, "fast", 3, false, 3.0f},
+      {"synced norm time reads a name", pm::kParamSyncTimeNorm, 0, 1, true, "1/32", 0.9f, true, 0.5f / 15.0f},
+      {"synced norm time reads a number", pm::kParamSyncTimeNorm, 0, 1, true, "0.5", 0.9f, true, 0.5f},
+      {"synced norm rate reads a number", pm::kParamSyncRateNorm, 0, 1, true, "0.25", 0.9f, true, 0.25f},
+      {"synced norm rate, a number clamped", pm::kParamSyncRateNorm, 0, 1, true, "7", 0.9f, true, 1.0f},
+      {"synced norm rate, neither", pm::kParamSyncRateNorm, 0, 1, true, "fast", 0.5f, false, 0.5f},
+      {"synced rate still reads names only", pm::kParamSyncRate, 0.1f, 10, true, "2", 1, false, 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
