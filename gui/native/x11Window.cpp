@@ -365,8 +365,8 @@ int xftDpiOf(const char* resources) {
 
 }  // namespace
 
-float desktopScale(void* parent) {
-  if (!parent) return 0.0f;
+// The resource string belongs to the display, not to a window: parent changes nothing here.
+float desktopScale(void*) {
   // A connection of our own, opened now: Xlib reads the resource string when a connection opens,
   // so this sees what xrdb or the desktop set last.
   Display* display = XOpenDisplay(nullptr);
