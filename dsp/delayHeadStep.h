@@ -1,6 +1,6 @@
 // The arithmetic of a delay line's heads at one frame, written once: for one line (value float)
-// or for two lines in the lanes of one register (value stereo; quad where the writes of two
-// frames go together). delayHeads::process and every schedule of stereoDelayHeads step their
+// or for two lines in the lanes of one register (value stereo; framePair where the writes of
+// two frames go together). delayHeads::process and every schedule of stereoDelayHeads step their
 // heads through these, so the schedules give the same samples by their shape, not only by test.
 #pragma once
 

@@ -11,10 +11,10 @@
 #include "dsp/stereo.h"
 
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
-// arithmetic of delayHeads::process (delayHeadStep on stereo values), bit for bit. The lines step a stretch of frames at a time:
-// first every read of the stretch, then every write. That order gives the same samples as reading
-// and writing frame by frame because a stretch ends before its reads would reach a sample it
-// writes.
+// arithmetic of delayHeads::process (delayHeadStep on stereo values), bit for bit. The lines step
+// a stretch of frames at a time: first every read of the stretch, then every write. That order
+// gives the same samples as reading and writing frame by frame because a stretch ends before its
+// reads would reach a sample it writes.
 struct stereoDelayHeads {
   using headStep = delayHeadStep<stereo>;
 
@@ -158,9 +158,10 @@ struct stereoDelayHeads {
 // the next position depends on the step, the step on the whole-sample distance, the distance on
 // the position. Two divisions on that chain would make it three times as long. But over a few
 // frames the distance moves by the same whole number of samples, or by one more, nearly all
-// through a stretch. So each frame works out the steps of the two distances most likely a few
-// frames on, while the frames between are read, and the frame there only chooses between the
-// two once its distance is known. A frame whose distance is neither takes its step the long way.
+// through a stretch. So each frame works out the steps of the two distances it is most likely to
+// have a few frames on, while the frames between are read, and the frame there only chooses
+// between the two once its distance is known. A frame whose distance is neither takes its step
+// the long way.
 class stereoDelayHeads::glide {
  public:
   // Two whole-sample differences between the heads, one above the other, and their steps: in
@@ -174,7 +175,7 @@ class stereoDelayHeads::glide {
   static constexpr std::int32_t framesAhead = 4;
 
   BH_ALWAYS_INLINE glide(const stereoDelayHeads& from, candidates* room)
-      : likely(room),
+      : perFrame(room),
         leftBuffer(from.leftBuffer),
         rightBuffer(from.rightBuffer),
         length(from.length),
@@ -191,7 +192,7 @@ class stereoDelayHeads::glide {
     const stereoIndex first = previous;
     const stereo pace = 1.0f - step;
     for (std::int32_t k = 0; k < framesAhead; ++k) {
-      workOut(likely[k], twice(first + roundedDown(pace * static_cast<float>(k))) + oneAbove);
+      workOut(perFrame[k], twice(first + roundedDown(pace * static_cast<float>(k))) + oneAbove);
     }
     movesAhead = aheadAt(pace);
   }
@@ -201,7 +202,7 @@ class stereoDelayHeads::glide {
     // Speed of the read heads: the step of the whole-sample distance, one of the two worked out
     // for this frame where it is either.
     const stereoIndex difference = differenceBetween(w, r);
-    const candidates& c = likely[k];
+    const candidates& c = perFrame[k];
     const stereoIndex isUpper = difference == framesAt<stereoIndex>(c.differences + 2);
     step = select(stereo(_mm_castsi128_ps(isUpper.v)), framesAt<stereo>(c.steps + 2),
                   framesAt<stereo>(c.steps));
@@ -212,7 +213,7 @@ class stereoDelayHeads::glide {
       movesAhead = aheadAt(1.0f - step);
     }
     previous = difference;
-    workOut(likely[k + framesAhead], twice(difference) + movesAhead);
+    workOut(perFrame[k + framesAhead], twice(difference) + movesAhead);
 
     // The heads stay short of the line's end: no wrap.
     r = r + step;
@@ -254,7 +255,7 @@ class stereoDelayHeads::glide {
     return toward + stereoIndex(_mm_castps_si128((x < toFloat(toward)).v));
   }
 
-  candidates* likely;  // each frame's, from the first frame's
+  candidates* perFrame;  // each frame's candidates, from the first frame's
   const float* leftBuffer;
   const float* rightBuffer;
   stereoIndex length;
@@ -275,10 +276,10 @@ class stereoDelayHeads::glide {
 // two-point smoothing of all it carries.
 class stereoDelayHeads::writes {
  public:
-  BH_ALWAYS_INLINE explicit writes(const stereoDelayHeads& into)
-      : left(into.leftBuffer + into.leftWrite),
-        right(into.rightBuffer + into.rightWrite),
-        lastInput(into.lastInput) {}
+  BH_ALWAYS_INLINE explicit writes(const stereoDelayHeads& lines)
+      : left(lines.leftBuffer + lines.leftWrite),
+        right(lines.rightBuffer + lines.rightWrite),
+        lastInput(lines.lastInput) {}
 
   // The stretch's frame k in.
   BH_ALWAYS_INLINE void write(std::int32_t k, stereo x) {
@@ -288,9 +289,9 @@ class stereoDelayHeads::writes {
     lastInput = x;
   }
   // The stretch's frames k and k + 1 in (left, right, left, right).
-  BH_ALWAYS_INLINE void write(std::int32_t k, quad x) {
-    const quad previous(_mm_shuffle_ps(lastInput.v, x.v, _MM_SHUFFLE(1, 0, 1, 0)));
-    const quad mean = delayHeadStep<quad>::smoothed(x, previous);
+  BH_ALWAYS_INLINE void write(std::int32_t k, framePair x) {
+    const framePair previous(_mm_shuffle_ps(lastInput.v, x.v, _MM_SHUFFLE(1, 0, 1, 0)));
+    const framePair mean = delayHeadStep<framePair>::smoothed(x, previous);
     const __m128 byVoice = _mm_shuffle_ps(mean.v, mean.v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_pi(reinterpret_cast<__m64*>(left + k), byVoice);
     _mm_storeh_pi(reinterpret_cast<__m64*>(right + k), byVoice);
