@@ -8,6 +8,7 @@
 
 #include "dsp/alwaysInline.h"
 #include "dsp/delayHeadStep.h"
+#include "dsp/scheduleCounts.h"
 #include "dsp/stereo.h"
 
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
@@ -60,8 +61,12 @@ struct stereoDelayHeads {
       // A frame less than it takes, so that the rounding of these figures does not matter.
       const stereo frames = clear * delaySamples / fastestTimesDelay() - 1.0f;
       const float fewest = std::fmin(frames.left(), frames.right());
-      n = fewest >= 1.0f ? std::min(n, static_cast<std::int32_t>(fewest))
-                         : std::min(n, crossingFrames);
+      if (fewest >= 1.0f) {
+        n = std::min(n, static_cast<std::int32_t>(fewest));
+      } else {
+        counted(echoSchedule::crossing);
+        n = std::min(n, crossingFrames);
+      }
     }
     return n;
   }
@@ -308,10 +313,15 @@ class stereoDelayHeads::writes {
 
 BH_ALWAYS_INLINE std::int32_t stereoDelayHeads::read(std::int32_t n, float* out) {
   if (n > 1 && isSteadyFor(n)) {  // one frame costs less read the general way than checked
+    counted(echoSchedule::steadyRead);
     readSteady(n, out);
     return n;
   }
-  while (!readGliding(n, out)) n /= 2;
+  counted(echoSchedule::generalRead);
+  while (!readGliding(n, out)) {
+    counted(echoSchedule::retriedRead);
+    n /= 2;
+  }
   return n;
 }
 
