@@ -42,7 +42,8 @@ constexpr const char* kCapabilities[] = {
 };
 
 // ---- Editor -------------------------------------------------------------------------------
-// The panel bitmap's size, and so the window's: fixed, never resized.
+// The panel bitmap's size, and so the window's at 1x; the editor also opens at 1.5x and 2x
+// (editor/editorScale.h), each size fixed while the window is open.
 constexpr int kEditorWidth = 500;
 constexpr int kEditorHeight = 402;
 

@@ -155,7 +155,7 @@ std::string presetsTtl(tinecho& effect) {
   std::ostringstream t;
   t << kPrefixes;
   for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
-    char label[kProgramNameBytes + 1] = {};
+    char label[kRecordNameBytes + 1] = {};
     effect.getProgramNameIndexed(0, p, label);
     effect.setProgram(p);
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
