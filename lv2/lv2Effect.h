@@ -57,9 +57,13 @@ class lv2Effect {
   // Audio thread (or whichever the host connects on); data may be null for the optional second
   // input and output.
   void connect(std::uint32_t port, void* data);
-  // Instantiation thread.
+  // Instantiation thread. A deactivated instance drops its echo, so the next activate starts from
+  // silence as LV2 asks; the first activate after instantiation finds the history empty already.
   void activate() { effect.resume(); }
-  void deactivate() { effect.suspend(); }
+  void deactivate() {
+    effect.suspend();
+    effect.clearEchoHistory();
+  }
   // Audio thread: control changes at block start, then the block's MIDI, then the audio.
   void run(std::uint32_t frames);
 
