@@ -8,6 +8,7 @@
 #include <new>
 
 #include "shell/programRecord.h"
+#include "shell/stateLayout.h"
 
 namespace {
 constexpr VstIntPtr kPinOutput = 1;
@@ -204,7 +205,9 @@ LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
     return v;
   };
   const property version = fetch(uri.version, uri.atomInt, sizeof(std::int32_t));
-  if (!version.fits || readInt(version.data) != pluginInfo::kVendorVersion) return LV2_STATE_ERR_BAD_TYPE;
+  // Any version that wrote the layout this build reads; a later or unknown one is refused.
+  if (!version.fits || stateLayout::writtenBy(readInt(version.data)) != stateLayout::bankAndProgram)
+    return LV2_STATE_ERR_BAD_TYPE;
   const property program = fetch(uri.program, uri.atomInt, sizeof(std::int32_t));
   if (!program.fits || !pluginInfo::isProgram(readInt(program.data))) return LV2_STATE_ERR_BAD_TYPE;
   // A preset carries the program alone and keeps the bank; a saved state carries both.

@@ -69,7 +69,8 @@ class lv2Effect {
 
   // Instantiation thread, never during run (the LV2 state rules).
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
-  // Refuses a state of another version, or one with a missing or damaged property, without
+  // Loads a state of any version that wrote the layout this build knows (shell/stateLayout.h);
+  // refuses one of a later or unknown version, or with a missing or damaged property, without
   // changing anything.
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
