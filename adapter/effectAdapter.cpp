@@ -101,9 +101,14 @@ void effectAdapter::setSampleRate(double rate) { effect->setSampleRate(static_ca
 
 void effectAdapter::activate() { effect->resume(); }
 
-void effectAdapter::deactivate() { effect->suspend(); }
+// A deactivated effect drops its echo, so that the next activate starts from silence; the first
+// activate after creation finds the history empty already.
+void effectAdapter::deactivate() {
+  effect->suspend();
+  effect->clearEchoHistory();
+}
 
-void effectAdapter::reset() {}
+void effectAdapter::reset() { effect->clearEchoHistory(); }
 
 // ---- One block -------------------------------------------------------------------------------------
 

@@ -129,8 +129,6 @@ LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
   parts.version = readInt(version.data);
   parts.program = readInt(program.data);
   parts.bank = static_cast<const std::uint8_t*>(bank.data);
-  // Until an earlier version's state is known to load here, only this version's does.
-  if (parts.version != stateBlob::kWriterVersion) return LV2_STATE_ERR_BAD_TYPE;
   if (!adapter->loadParts(parts)) return LV2_STATE_ERR_BAD_TYPE;
   rememberPortValues();
   return LV2_STATE_SUCCESS;

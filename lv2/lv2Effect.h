@@ -27,7 +27,7 @@ class lv2Effect {
   // Audio thread (or whichever the host connects on); data may be null for the optional second
   // input and output.
   void connect(std::uint32_t port, void* data);
-  // Instantiation thread.
+  // Instantiation thread. Every activate starts from silence, as LV2 asks.
   void activate() { adapter->activate(); }
   void deactivate() { adapter->deactivate(); }
   // Audio thread: control changes at block start, then the block's MIDI, then the audio.
@@ -35,8 +35,9 @@ class lv2Effect {
 
   // Instantiation thread, never during run (the LV2 state rules).
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
-  // Refuses a state that the adapter does not load, or one with a missing or damaged property,
-  // without changing anything.
+  // Loads a state of any version that wrote the layout this build knows; refuses one that the
+  // adapter does not load (a later or unknown version, a program outside 0..4), or with a missing
+  // or damaged property, without changing anything.
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   // For the UI, through instance access. GUI thread.
