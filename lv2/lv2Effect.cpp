@@ -49,9 +49,12 @@ lv2Effect::lv2Effect(const LV2_URID_Map* map) : effect(&hostCallback) {
     uri.midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
     uri.atomInt = map->map(map->handle, LV2_ATOM__Int);
     uri.atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
+    uri.atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    uri.atomVector = map->map(map->handle, LV2_ATOM__Vector);
     uri.bank = map->map(map->handle, lv2Ports::kStateBankUri);
     uri.program = map->map(map->handle, lv2Ports::kStateProgramUri);
     uri.version = map->map(map->handle, lv2Ports::kStateVersionUri);
+    uri.ports = map->map(map->handle, lv2Ports::kStatePortsUri);
   }
   effect.getAeffect()->user = this;
   rememberPortValues();
@@ -127,8 +130,8 @@ void lv2Effect::applyControlPorts() {
     if (!controls[i]) continue;
     const float value = *controls[i];
     if (sameBits(value, lastPortValue[i].load(std::memory_order_relaxed))) continue;
-    lastPortValue[i].store(value, std::memory_order_relaxed);
     effect.setParameter(i, normalisedFor(i, value));
+    lastPortValue[i].store(value, std::memory_order_release);
   }
 }
 
@@ -143,6 +146,11 @@ float lv2Effect::normalisedFor(int param, float portValue) {
     if (sameBits(lv2Ports::normalisedToPort(param, stored), portValue)) return stored;
   }
   return lv2Ports::portToNormalised(param, portValue);
+}
+
+float lv2Effect::valueForPortEvent(int param, float portValue) {
+  if (sameBits(portValue, lastPortValue[param].load(std::memory_order_acquire))) return effect.getParameter(param);
+  return normalisedFor(param, portValue);
 }
 
 void lv2Effect::deliverMidi() {
@@ -173,6 +181,8 @@ void lv2Effect::rememberPortValues() {
 
 LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!uri.bank) return LV2_STATE_ERR_NO_FEATURE;
+  portValues ports{{sizeof(float), uri.atomFloat}, {}};
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) ports.values[i] = lastPortValue[i].load(std::memory_order_acquire);
   // The bank chunk is always kBankBytes long, in the effect's own buffer.
   void* bank = nullptr;
   effect.getChunk(&bank, false);
@@ -182,6 +192,7 @@ LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
   LV2_State_Status status = store(handle, uri.version, &version, sizeof version, uri.atomInt, kFlags);
   if (status == LV2_STATE_SUCCESS) status = store(handle, uri.bank, bank, kBankBytes, uri.atomChunk, kFlags);
   if (status == LV2_STATE_SUCCESS) status = store(handle, uri.program, &program, sizeof program, uri.atomInt, kFlags);
+  if (status == LV2_STATE_SUCCESS) status = store(handle, uri.ports, &ports, sizeof ports, uri.atomVector, kFlags);
   return status;
 }
 
@@ -213,10 +224,25 @@ LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
   // A preset carries the program alone and keeps the bank; a saved state carries both.
   const property bank = fetch(uri.bank, uri.atomChunk, kBankBytes);
   if (bank.data && !bank.fits) return LV2_STATE_ERR_BAD_TYPE;
+  // The port values, when the state has them, are a vector of one float per control port.
+  const property ports = fetch(uri.ports, uri.atomVector, sizeof(portValues));
+  portValues recorded{};
+  if (ports.data) {
+    if (!ports.fits) return LV2_STATE_ERR_BAD_TYPE;
+    std::memcpy(&recorded, ports.data, sizeof recorded);
+    if (recorded.body.child_size != sizeof(float) || recorded.body.child_type != uri.atomFloat)
+      return LV2_STATE_ERR_BAD_TYPE;
+  }
 
   // setChunk only reads the bank; its void* is the VST 2 signature.
   if (bank.data) effect.setChunk(const_cast<void*>(bank.data), static_cast<VstInt32>(kBankBytes), false);
   effect.setProgram(readInt(program.data));
-  rememberPortValues();
+  // A port the host still holds at the value the state recorded adds nothing to the state; without
+  // a record, the ports that show the restored values do.
+  if (ports.data) {
+    for (int i = 0; i < lv2Ports::kControlCount; ++i) lastPortValue[i].store(recorded.values[i], std::memory_order_relaxed);
+  } else {
+    rememberPortValues();
+  }
   return LV2_STATE_SUCCESS;
 }

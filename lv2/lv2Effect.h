@@ -67,15 +67,22 @@ class lv2Effect {
   // Audio thread: control changes at block start, then the block's MIDI, then the audio.
   void run(std::uint32_t frames);
 
-  // Instantiation thread, never during run (the LV2 state rules).
+  // The state thread, perhaps during run (the LV2 state rules). Besides the bank and the program
+  // it records the control port values the effect has taken in: a learned controller moves a
+  // parameter without moving the host's port, and the port must not undo that on reload.
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
   // Loads a state of any version that wrote the layout this build knows (shell/stateLayout.h);
   // refuses one of a later or unknown version, or with a missing or damaged property, without
-  // changing anything.
+  // changing anything. Instantiation thread. A control port the host holds at the value the state
+  // recorded for it is no change; one the host moves afterwards acts as always.
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   // For the UI, through instance access. GUI thread.
   tinecho& effectObject() { return effect; }
+  // GUI thread: the normalised value the effect holds for parameter param when the host announces
+  // its port at portValue: its own value if the port adds nothing (taken in already, or recorded
+  // by a restored state), else what the next run makes of the port.
+  float valueForPortEvent(int param, float portValue);
   void attachEditSink(lv2EditSink* sink) { editSink.store(sink, std::memory_order_release); }
 
  private:
@@ -93,7 +100,12 @@ class lv2Effect {
   void rememberPortValues();
 
   struct urids {
-    LV2_URID midiEvent, atomInt, atomChunk, bank, program, version;
+    LV2_URID midiEvent, atomInt, atomChunk, atomFloat, atomVector, bank, program, version, ports;
+  };
+  // The ports property: an atom vector's body and one float per control port.
+  struct portValues {
+    LV2_Atom_Vector_Body body;
+    float values[lv2Ports::kControlCount];
   };
   urids uri{};
 
@@ -102,6 +114,8 @@ class lv2Effect {
   float* outputs[2] = {};
   const LV2_Atom_Sequence* midiIn = nullptr;
 
+  // The port values the effect has taken in. run stores one only after applying it, and save reads
+  // them before the bank: a saved value is always in the saved bank.
   std::atomic<float> lastPortValue[lv2Ports::kControlCount];
   std::atomic<lv2EditSink*> editSink{nullptr};
 

@@ -142,11 +142,10 @@ void lv2Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
   const int param = static_cast<int>(port - lv2Ports::kFirstControl);
   float value;
   std::memcpy(&value, buffer, sizeof value);
-  const float normalised = lv2Ports::portToNormalised(param, value);
-  // The running effect hears the port from the host itself; only its editor is told here. The
-  // mirror takes the value as its own, which shows it too.
-  if (mirror) mirror->setParameter(param, normalised);
-  else editor->setParameter(param, normalised);
+  // The running effect hears the port from the host itself; only its editor is told here, with the
+  // value the effect holds for it. The mirror takes the value as its own, which shows it too.
+  if (mirror) mirror->setParameter(param, lv2Ports::portToNormalised(param, value));
+  else editor->setParameter(param, instance->valueForPortEvent(param, value));
 }
 
 lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }
