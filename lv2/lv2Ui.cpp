@@ -71,7 +71,8 @@ class lv2Ui : public editorListener {
   LV2UI_Controller controller;
   const LV2UI_Touch* touchFeature = nullptr;
   const LV2UI_Resize* resize = nullptr;
-  std::unique_ptr<effectAdapter> mirror;  // without instance access
+  lv2Effect* instance = nullptr;          // with instance access
+  std::unique_ptr<effectAdapter> mirror;  // without it
   effectAdapter* effect = nullptr;        // the running instance's, or the mirror
 };
 
@@ -84,7 +85,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   ui->touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
   ui->resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
   if (auto* handle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI))) {
-    ui->effect = &static_cast<lv2Effect*>(handle)->effect();
+    ui->instance = static_cast<lv2Effect*>(handle);
+    ui->effect = &ui->instance->effect();
   } else {
     ui->mirror = effectAdapter::create(0.0);
     ui->effect = ui->mirror.get();
@@ -130,10 +132,10 @@ void lv2Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
   const int param = static_cast<int>(port - lv2Ports::kFirstControl);
   float value;
   std::memcpy(&value, buffer, sizeof value);
-  // The running effect hears the port from the host itself; only its editor is told here. The
-  // mirror takes the value as its own, which shows it too.
+  // The running effect hears the port from the host itself; only its editor is told here, with the
+  // value the effect holds for it. The mirror takes the value as its own, which shows it too.
   if (mirror) mirror->hostValue(param, value);
-  else effect->showInEditor(param, value);
+  else effect->showInEditor(param, instance->valueForPortEvent(param, value));
 }
 
 lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }

@@ -129,7 +129,8 @@ std::string pluginTtl(tinecho& effect) {
   // The state's properties, as the state and preset files use them.
   const char* const properties[][2] = {{lv2Ports::kStateBankUri, "program bank"},
                                        {lv2Ports::kStateProgramUri, "current program"},
-                                       {lv2Ports::kStateVersionUri, "plug-in version"}};
+                                       {lv2Ports::kStateVersionUri, "plug-in version"},
+                                       {lv2Ports::kStatePortsUri, "control port values at save"}};
   for (const auto& property : properties)
     t << "<" << property[0] << ">\n  a rdf:Property ;\n  rdfs:label " << quoted(property[1]) << " .\n\n";
   // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.

@@ -299,6 +299,32 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   EXPECT_TRUE(events.empty()) << "the learn gesture is no edit";
 }
 
+// A learned controller moves Repeat to 0 and the host's port stays where it was: the editor the
+// host opens afterwards, told that port value, shows the 0 the effect plays with.
+TEST_P(lv2UiLearnTest, AControllersMoveShowsThoughTheHostsPortStayed) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) > 0; }));
+  movePointer(kRepeat.area.centerX(), kRepeat.area.centerY());
+  key(XK_Control_L, true);
+  key(XK_Shift_L, true);
+  button(true);
+  button(false);
+  key(XK_Shift_L, false);
+  key(XK_Control_L, false);
+  ASSERT_TRUE(waitUntil([&] { return (pixel(kRepeat.area.left, kRepeat.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
+  for (std::uint8_t value : {64, 64, 0}) dsp.queueMidi(0xB0, 7, value);
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  float repeat;
+  std::memcpy(&repeat, &dsp.bank()[kRecordValuesOffset + kRepeat.tag * sizeof(float)], sizeof repeat);
+  ASSERT_EQ(repeat, 0.0f);
+  ASSERT_NE(dsp.control(kRepeat.tag), 0.0f) << "the host's port stays";
+  closeUi();
+
+  openUi();
+  EXPECT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) == 0; }))
+      << "shown: " << filmFrameOnScreen(display, editor, kRepeat);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiLearnTest, ::testing::Values(true),
                          [](const auto&) { return std::string("InstanceAccess"); });
 }  // namespace
