@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/programRecord.h"
+#include "tests/support/displayScales.h"
 #include "tests/support/filmFrameOnScreen.h"
 #include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
@@ -267,6 +268,25 @@ TEST_P(lv2UiTest, TheHostsScaleFactorSizesThePanel) {
     EXPECT_EQ(a.width, c.width) << "scale " << c.factor;
     EXPECT_EQ(a.height, c.height) << "scale " << c.factor;
     EXPECT_EQ(resized, std::make_pair(c.width, c.height)) << "scale " << c.factor;
+    closeUi();
+  }
+}
+
+// The host's own scale factor wins over BRICKHUT_SCALE; without one the environment still picks.
+TEST_P(lv2UiTest, TheHostsScaleFactorWinsOverTheEnvironment) {
+  struct scaleCase {
+    const char* environment;
+    float factor;
+    int width, height;
+  };
+  for (const scaleCase c : {scaleCase{"2", 1.0f, 500, 402}, scaleCase{"1", 1.5f, 750, 603},
+                            scaleCase{"1.5", 0.0f, 750, 603}}) {
+    ScaleEnvironment environment(c.environment);
+    openUi(c.factor);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
+    EXPECT_EQ(a.width, c.width) << c.environment << " and " << c.factor;
+    EXPECT_EQ(a.height, c.height) << c.environment << " and " << c.factor;
     closeUi();
   }
 }
