@@ -58,8 +58,9 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // resize its window (canDo "sizeWindow") and is asked to; otherwise the next open takes it.
   void idle() override;
 
-  // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
-  // for indices outside 0..5.
+  // Any thread: parameter index changed to value; shown at the next idle (a value that is not a
+  // number as the lowest setting, which the effect acts with). Ignored while closed and for indices
+  // outside 0..5.
   void setParameter(VstInt32 index, float value) override;
   // Any thread, after the learn state changed (tag and on say how; the editor reads the state
   // itself): the next idle outlines the control that learning then waits for, or none. A change

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,38 +191,51 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 
 Display* lv2UiTest::display = nullptr;
 
+// A drag starts from what the slider shows. The host's port may hold a value that is not a
+// number, which the effect acts with as the lowest setting: the slider shows that, and a drag
+// starts from there.
 TEST_P(lv2UiTest, ADragWritesTheDelayPortBetweenTouchBeginAndEnd) {
-  dsp.setControl(kDelay.tag, 2.5f);
-  openUi();
-  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
-  events.clear();
+  struct dragCase {
+    float port;  // the host's Delay port as the UI opens
+    int frame;   // the slider's film-strip frame it shows
+    float from;  // the port value the drag starts from
+  };
+  const dragCase cases[] = {{2.5f, 8, 2.5f}, {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f}};
+  for (const dragCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "port at " << c.port);
+    dsp.setControl(kDelay.tag, c.port);
+    openUi();
+    ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == c.frame; })) << "shown: " << delayFrameOnScreen();
+    events.clear();
 
-  constexpr int kSteps = 10, kStepPixels = 10;
-  const int x = kDelay.area.centerX(), y = kDelay.area.bottom - 20;
-  movePointer(x, y);
-  button(true);
-  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
-  for (int i = 1; i <= kSteps; ++i) {
-    movePointer(x, y - i * kStepPixels);
-    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::write) == i; })) << "step " << i;
-  }
-  button(false);
-  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOff) == 1; })) << "no touch end";
+    constexpr int kSteps = 10, kStepPixels = 10;
+    const int x = kDelay.area.centerX(), y = kDelay.area.bottom - 20;
+    movePointer(x, y);
+    button(true);
+    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
+    for (int i = 1; i <= kSteps; ++i) {
+      movePointer(x, y - i * kStepPixels);
+      ASSERT_TRUE(waitUntil([&] { return count(hostEvent::write) == i; })) << "step " << i;
+    }
+    button(false);
+    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOff) == 1; })) << "no touch end";
 
-  ASSERT_EQ(events.size(), static_cast<std::size_t>(kSteps + 2));
-  EXPECT_EQ(events.front().what, hostEvent::touchOn);
-  EXPECT_EQ(events.back().what, hostEvent::touchOff);
-  for (const auto& e : events) EXPECT_EQ(e.port, kDelayPort);
-  // Each step of 10 pixels is 0.05 of the slider's travel: half a unit on the port's 0-10 scale.
-  for (int i = 1; i <= kSteps; ++i) {
-    EXPECT_EQ(events[i].what, hostEvent::write);
-    EXPECT_NEAR(events[i].value, 2.5f + 0.5f * static_cast<float>(i), 1e-4f);
+    ASSERT_EQ(events.size(), static_cast<std::size_t>(kSteps + 2));
+    EXPECT_EQ(events.front().what, hostEvent::touchOn);
+    EXPECT_EQ(events.back().what, hostEvent::touchOff);
+    for (const auto& e : events) EXPECT_EQ(e.port, kDelayPort);
+    // Each step of 10 pixels is 0.05 of the slider's travel: half a unit on the port's 0-10 scale.
+    for (int i = 1; i <= kSteps; ++i) {
+      EXPECT_EQ(events[i].what, hostEvent::write);
+      EXPECT_NEAR(events[i].value, c.from + 0.5f * static_cast<float>(i), 1e-4f);
+    }
+    // The plug-in takes the written port at its next run.
+    dsp.process(std::vector<float>(2, 0.0f), {1});
+    float delay;
+    std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay.tag * sizeof(float)], sizeof delay);
+    EXPECT_NEAR(delay, (c.from + 0.5f * kSteps) / 10.0f, 1e-6f);
+    closeUi();
   }
-  // The plug-in takes the written port at its next run.
-  dsp.process(std::vector<float>(2, 0.0f), {1});
-  float delay;
-  std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay.tag * sizeof(float)], sizeof delay);
-  EXPECT_NEAR(delay, 0.75f, 1e-6f);
 }
 
 TEST_P(lv2UiTest, APortEventMovesTheSliderAtTheNextIdle) {
