@@ -247,7 +247,8 @@ void tinechoEditor::valueChanged(CControl* control) {
 std::int32_t tinechoEditor::controlModifierClicked(CControl* control, std::int32_t buttons) {
   if (!control || !param::isIndex(control->getTag())) return 0;
   if (!(buttons & kControl) || !(buttons & kShift)) return 0;
-  learn.toggleLearn(control->getTag());
+  // Consumed either way: where learning is not offered the gesture changes nothing.
+  if (learningOffered) learn.toggleLearn(control->getTag());
   return 1;
 }
 

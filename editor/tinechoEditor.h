@@ -78,9 +78,13 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
 
   // GUI thread, from the controls: a gesture changed a value; the effect and the host hear it.
   void valueChanged(CControl* control) override;
-  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning and consumes the
-  // press (1); anything else goes on to the control (0).
+  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning (while it is
+  // offered) and consumes the press (1); anything else goes on to the control (0).
   std::int32_t controlModifierClicked(CControl* control, std::int32_t buttons) override;
+  // GUI thread: whether the Ctrl+Shift gesture starts learning; offered unless told otherwise. An
+  // editor whose effect can never hear a controller (a stand-in that only mirrors a host's
+  // controls) does not offer it, so no outline waits for a controller that cannot come.
+  void offerLearning(bool offered) { learningOffered = offered; }
   // From the frame: the start and end of a gesture on a parameter control reach the effect.
   void beginEdit(std::int32_t tag) override;
   void endEdit(std::int32_t tag) override;
@@ -104,6 +108,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   void showWaitingLearn();
 
   tinechoLearnTarget& learn;
+  bool learningOffered = true;  // GUI thread only
 
   CLinearKnob* sliders[editorLayout::kSliderCount] = {};
   CMovieToggle* powerSwitch = nullptr;

@@ -3,7 +3,8 @@
 //
 // With instance access (Ardour, Carla, jalv) the UI opens the running effect's own editor, so MIDI
 // learning (Ctrl+Shift, the outline) works as in the VST 2 build; without it the UI opens the editor
-// of an effect object of its own that only mirrors the ports. Either way a gesture reaches the host
+// of an effect object of its own that only mirrors the ports, hears no MIDI and so does not offer
+// learning (Ctrl+Shift-click does nothing there). Either way a gesture reaches the host
 // as port writes framed by the touch extension, and the host's port events move the controls at
 // the next idle. Everything here runs on the host's UI thread.
 #include <lv2/core/lv2.h>
@@ -97,6 +98,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   if (!editor || editor->isOpened()) return nullptr;
   ui->editor = editor;
+  // Only the running effect hears controllers: the mirror's outline would wait for ever.
+  editor->offerLearning(ui->instance != nullptr);
   // A host's scale factor picks the panel's size like a VST 2 host's editor-scale request.
   if (const float factor = hostScaleFactor(features)) editor->setHostScale(factor);
   if (ui->instance) ui->instance->attachEditSink(ui.get());

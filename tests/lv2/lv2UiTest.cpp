@@ -1,7 +1,8 @@
 // The bundle's UI in a real X11 window under Xvfb, hosted through suil as LV2 hosts do: a drag on
 // the Delay slider writes the Delay port framed by touch begin and end, a port event from the host
-// moves the slider at the next idle, opening and closing a hundred times leaves nothing behind, and
-// with instance access the learn gesture reaches the running effect.
+// moves the slider at the next idle, opening and closing a hundred times leaves nothing behind,
+// with instance access the learn gesture reaches the running effect, and without it the editor
+// offers no learning.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -287,6 +288,37 @@ TEST_P(lv2UiTest, TheHostsScaleFactorSizesThePanel) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "InstanceAccess" : "PortsOnly"); });
+
+// Without instance access the UI's editor mirrors the ports and never hears a controller: it
+// does not offer learning, so the Ctrl+Shift press outlines nothing, arms nothing and changes no
+// value.
+class lv2UiPortsOnlyTest : public lv2UiTest {};
+
+TEST_P(lv2UiPortsOnlyTest, CtrlShiftOffersNoLearningWhereTheEffectHearsNoController) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
+  const int shown = delayFrameOnScreen();
+  movePointer(kDelay.area.centerX(), kDelay.area.centerY());
+  key(XK_Control_L, true);
+  key(XK_Shift_L, true);
+  button(true);
+  button(false);
+  key(XK_Shift_L, false);
+  key(XK_Control_L, false);
+  // Idles after the press: a port event shows, and an outline would have by then.
+  portEvent(lv2Ports::kFirstControl + kRepeat.tag, 0.0f);
+  ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) == 0; }));
+  EXPECT_NE(pixel(kDelay.area.left, kDelay.area.top) & kRgbMask, kRgbMask) << "an outline that cannot finish";
+  EXPECT_EQ(delayFrameOnScreen(), shown);
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay.tag]), kNoController);
+  EXPECT_TRUE(events.empty()) << "the gesture is no edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiPortsOnlyTest, ::testing::Values(false),
+                         [](const auto&) { return std::string("PortsOnly"); });
 
 // With instance access the UI's Ctrl+Shift press arms the running effect's learning: the outline
 // shows, the next controller that arrives twice is assigned, and the gesture wrote nothing to the
