@@ -368,6 +368,10 @@ bool effectAdapter::setEditorScale(double factor) {
   return editor && editor->setHostScale(static_cast<float>(factor), true);
 }
 
+void effectAdapter::offerLearning(bool offered) {
+  if (auto* editor = static_cast<tinechoEditor*>(effect->getEditor())) editor->offerLearning(offered);
+}
+
 bool effectAdapter::editorSize(int* width, int* height) {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   ERect* rect = nullptr;

@@ -179,12 +179,17 @@ class effectAdapter {
   bool loadParts(const stateBlob::stateParts& parts);
 
   // ---- Editor (main thread) ----------------------------------------------------------------------
-  // The listener gestures and resize requests go to; null detaches. Attach before openEditor.
+  // The listener gestures and resize requests go to; null detaches. Attach before openEditor, and
+  // detach (or close the editor) before the listener goes.
   void setEditorListener(editorListener* listener);
   // The host's scale factor (1, 1.5, 2; others snap to the nearest supported one at or above). It
   // wins over the environment and the desktop, and applies at the next open, or at the next idle
   // of an open editor (which then asks resizeEditor). False for a factor that is not positive.
   bool setEditorScale(double factor);
+  // Whether the editor's Ctrl+Shift gesture starts MIDI learning (it does unless told otherwise).
+  // An adapter that never hears a controller (a stand-in that only mirrors a host's controls)
+  // does not offer it, so no outline waits for a controller that cannot come.
+  void offerLearning(bool offered);
   // The size in pixels that the open editor has, or that the next open will have.
   bool editorSize(int* width, int* height);
   // Opens the editor as a child of parent: an X11 Window id (cast through std::uintptr_t) on

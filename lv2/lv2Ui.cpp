@@ -3,7 +3,8 @@
 //
 // With instance access (Ardour, Carla, jalv) the UI opens the running effect's own editor, so MIDI
 // learning (Ctrl+Shift, the outline) works as in the VST 2 build; without it the UI opens the editor
-// of an effect adapter of its own that only mirrors the ports. Either way a gesture reaches the host
+// of an effect adapter of its own that only mirrors the ports, hears no MIDI and so does not offer
+// learning (Ctrl+Shift-click does nothing there). Either way a gesture reaches the host
 // as port writes framed by the touch extension, and the host's port events move the controls at
 // the next idle. Everything here runs on the host's UI thread.
 #include <lv2/core/lv2.h>
@@ -94,6 +95,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   // One editor per effect: a second UI on the same instance is refused (and must not take the
   // first one's gestures or close its editor on its way out).
   if (!ui->effect || ui->effect->editorIsOpen()) return nullptr;
+  // Only the running effect hears controllers: the mirror's outline would wait for ever.
+  ui->effect->offerLearning(ui->instance != nullptr);
   // A host's scale factor picks the panel's size.
   if (const float factor = hostScaleFactor(features)) ui->effect->setEditorScale(factor);
   ui->effect->setEditorListener(ui.get());
