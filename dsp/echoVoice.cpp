@@ -221,8 +221,8 @@ void echoVoice::setSampleRate(float rate) {
 }
 
 void echoVoice::clearHistory() {
-  leftLine.clear();
-  rightLine.clear();
+  leftLine.clearHistory();
+  rightLine.clearHistory();
   leftHighPass.clearHistory();
   rightHighPass.clearHistory();
   leftLowPass.clearHistory();
