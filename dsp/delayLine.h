@@ -85,8 +85,9 @@ struct delayHeads {
 
 class delayLine {
  public:
-  // The target distance always stays within [minDelaySamples, N - headroomSamples], which keeps
-  // the read head behind the write head through any glide, whatever delay is asked for.
+  // The target distance always stays within [minDelaySamples, N - headroomSamples], 4 to N - 3
+  // samples, which keeps the read head behind the write head through any glide, whatever delay is
+  // asked for (heldDelay applies it; a README departure).
   static constexpr std::uint32_t minDelaySamples = 4;
   static constexpr std::uint32_t headroomSamples = 3;
 
