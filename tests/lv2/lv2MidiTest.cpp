@@ -95,11 +95,15 @@ TEST(lv2Midi, ALearnedControllerDrivesLikeTheVst2Binary) {
 }
 
 namespace {
-// Learning through instance access, as the UI's Ctrl+Shift gesture does: the controller twice.
-void learn(lv2Instance& lv2, int param, std::uint8_t controller) {
-  static_cast<lv2Effect*>(lv2.handle())->effectObject().toggleLearn(param);
-  lv2.queueMidi(kControlChange, controller, 64);
-  lv2.queueMidi(kControlChange, controller, 64);
+// Learning Repeat through instance access, as the UI's Ctrl+Shift gesture does, on controller 7
+// (which arrives twice), then the controller moved to value.
+void learnRepeatAndMoveTo(lv2Instance& lv2, std::uint8_t value) {
+  constexpr std::uint8_t kController = 7;
+  static_cast<lv2Effect*>(lv2.handle())->effectObject().toggleLearn(kRepeat);
+  lv2.queueMidi(kControlChange, kController, 64);
+  lv2.queueMidi(kControlChange, kController, 64);
+  runOne(lv2);
+  lv2.queueMidi(kControlChange, kController, value);
   runOne(lv2);
 }
 
@@ -110,18 +114,10 @@ struct reloadCase {
 };
 
 const reloadCase kReloads[] = {
-    {"a controller moved Repeat",
-     [](lv2Instance& lv2) {
-       learn(lv2, kRepeat, 7);
-       lv2.queueMidi(kControlChange, 7, 0);
-       runOne(lv2);
-     },
-     0.0f},
+    {"a controller moved Repeat", [](lv2Instance& lv2) { learnRepeatAndMoveTo(lv2, 0); }, 0.0f},
     {"a controller moved Repeat, then the host its port",
      [](lv2Instance& lv2) {
-       learn(lv2, kRepeat, 7);
-       lv2.queueMidi(kControlChange, 7, 127);
-       runOne(lv2);
+       learnRepeatAndMoveTo(lv2, 127);
        lv2.setControl(kRepeat, 3.0f);
        runOne(lv2);
      },
@@ -135,9 +131,7 @@ const reloadCase kReloads[] = {
      lv2Ports::portToNormalised(kRepeat, 6.2f)},
     {"the host moved Repeat after the last run",
      [](lv2Instance& lv2) {
-       learn(lv2, kRepeat, 7);
-       lv2.queueMidi(kControlChange, 7, 0);
-       runOne(lv2);
+       learnRepeatAndMoveTo(lv2, 0);
        lv2.setControl(kRepeat, 1.5f);
      },
      lv2Ports::portToNormalised(kRepeat, 1.5f)},

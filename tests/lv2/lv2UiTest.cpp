@@ -139,6 +139,16 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 
   void movePointer(int x, int y) { xtestMovePointer(display, editor, x, y); }
   void button(bool down) { xtestButton(display, 1, down); }
+  // The learn gesture: a click with Ctrl and Shift held, on the control's centre.
+  void ctrlShiftClick(const controlPlace& control) {
+    movePointer(control.area.centerX(), control.area.centerY());
+    key(XK_Control_L, true);
+    key(XK_Shift_L, true);
+    button(true);
+    button(false);
+    key(XK_Shift_L, false);
+    key(XK_Control_L, false);
+  }
   void key(KeySym keysym, bool down) { xtestKey(display, keysym, down); }
   int delayFrameOnScreen() {
     return filmFrameOnScreen(display, editor, kDelay);
@@ -318,13 +328,7 @@ TEST_P(lv2UiPortsOnlyTest, CtrlShiftOffersNoLearningWhereTheEffectHearsNoControl
   openUi();
   ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
   const int shown = delayFrameOnScreen();
-  movePointer(kDelay.area.centerX(), kDelay.area.centerY());
-  key(XK_Control_L, true);
-  key(XK_Shift_L, true);
-  button(true);
-  button(false);
-  key(XK_Shift_L, false);
-  key(XK_Control_L, false);
+  ctrlShiftClick(kDelay);
   // Idles after the press: a port event shows, and an outline would have by then.
   portEvent(lv2Ports::kFirstControl + kRepeat.tag, 0.0f);
   ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) == 0; }));
@@ -349,13 +353,7 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   openUi();
   ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
   ASSERT_NE(pixel(kDelay.area.left, kDelay.area.top) & kRgbMask, kRgbMask) << "the slider's corner is white already";
-  movePointer(kDelay.area.centerX(), kDelay.area.centerY());
-  key(XK_Control_L, true);
-  key(XK_Shift_L, true);
-  button(true);
-  button(false);
-  key(XK_Shift_L, false);
-  key(XK_Control_L, false);
+  ctrlShiftClick(kDelay);
   // The running effect outlines the waiting control in white, at the next idle.
   ASSERT_TRUE(waitUntil([&] { return (pixel(kDelay.area.left, kDelay.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
   dsp.queueMidi(0xB0, 21, 10);
@@ -370,13 +368,7 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
 TEST_P(lv2UiLearnTest, AControllersMoveShowsThoughTheHostsPortStayed) {
   openUi();
   ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) > 0; }));
-  movePointer(kRepeat.area.centerX(), kRepeat.area.centerY());
-  key(XK_Control_L, true);
-  key(XK_Shift_L, true);
-  button(true);
-  button(false);
-  key(XK_Shift_L, false);
-  key(XK_Control_L, false);
+  ctrlShiftClick(kRepeat);
   ASSERT_TRUE(waitUntil([&] { return (pixel(kRepeat.area.left, kRepeat.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
   for (std::uint8_t value : {64, 64, 0}) dsp.queueMidi(0xB0, 7, value);
   dsp.process(std::vector<float>(2, 0.0f), {1});
