@@ -24,7 +24,8 @@ class echoVoice {
   // Rate up to which the longest delay keeps its true time; memory for it is taken up front.
   static constexpr float highestTrueRate = 192000.0f;
   // Mic Level and the Depth fraction are held within this magnitude: far beyond any setting a
-  // host or chunk means, yet small enough that no gain or mix can overflow for audio input.
+  // host or chunk means, yet small enough that no gain or mix can overflow for audio input. Only
+  // values far outside the parameters' ranges meet it (a README departure).
   static constexpr float settingLimit = 1.0e6f;
 
   // Host thread, at the effect's construction. Takes all the memory the audio path will use.
@@ -36,6 +37,11 @@ class echoVoice {
   // coefficients, and the delay lines re-timed at the next block start. A rate of 0 or less, not
   // finite or above 768 kHz is ignored.
   void setSampleRate(float rate);
+
+  // Host thread, never beside process: the echo's history (both delay lines, the four filter
+  // sections and the feedback samples) back to silence, as at construction, so the next block
+  // starts with no tail. The settings, the rate and the delay time stay.
+  void clearHistory();
 
   // Any thread, at any time (the audio thread reads them at its next stretch of up to 128 frames;
   // the delay time at the next block start). Values are real parameter values.

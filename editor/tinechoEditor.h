@@ -5,7 +5,8 @@
 //
 // The panel exists at 1x, 1.5x and 2x (editorScale.h). Each open picks one, first match winning:
 // the BRICKHUT_SCALE environment variable, the host's editor-scale request, the desktop's scale
-// (X11 Xft.dpi, Windows window DPI), else 1x. Every rectangle, strip, drag distance and the
+// (X11 Xft.dpi, Windows window DPI), else 1x; a host request that overrides the environment comes
+// first. Every rectangle, strip, drag distance and the
 // outline scale with it.
 //
 // Threads: the host's GUI thread runs everything except setParameter, setLearnHighlight and
@@ -59,16 +60,19 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // resize its window (canDo "sizeWindow") and is asked to; otherwise the next open takes it.
   void idle() override;
 
-  // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
-  // for indices outside 0..5.
+  // Any thread: parameter index changed to value; shown at the next idle (a value that is not a
+  // number as the lowest setting, which the effect acts with). Ignored while closed and for indices
+  // outside 0..5.
   void setParameter(VstInt32 index, float value) override;
   // Any thread, after the learn state changed (tag and on say how; the editor reads the state
   // itself): the next idle outlines the control that learning then waits for, or none. A change
   // signalled while closed never shows on its own.
   void setLearnHighlight(std::int32_t tag, bool on);
   // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
-  // it is used). False, and nothing changes, for a factor that is not a positive number.
-  bool setHostScale(float factor);
+  // it is used). False, and nothing changes, for a factor that is not a positive number. A request
+  // that overrides the environment wins over BRICKHUT_SCALE too (the rule of the formats whose
+  // hosts set the scale themselves); a VST 2 host's does not.
+  bool setHostScale(float factor, bool overridesEnvironment = false);
 
 #if BH_OFFSCREEN_PROBE
   // Test build only. GUI thread. While open offscreen: *probe = this editor's probe, true.
@@ -78,9 +82,13 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
 
   // GUI thread, from the controls: a gesture changed a value; the effect and the host hear it.
   void valueChanged(CControl* control) override;
-  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning and consumes the
-  // press (1); anything else goes on to the control (0).
+  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning (while it is
+  // offered) and consumes the press (1); anything else goes on to the control (0).
   std::int32_t controlModifierClicked(CControl* control, std::int32_t buttons) override;
+  // GUI thread: whether the Ctrl+Shift gesture starts learning; offered unless told otherwise. An
+  // editor whose effect can never hear a controller (a stand-in that only mirrors a host's
+  // controls) does not offer it, so no outline waits for a controller that cannot come.
+  void offerLearning(bool offered) { learningOffered = offered; }
   // From the frame: the start and end of a gesture on a parameter control reach the effect.
   void beginEdit(std::int32_t tag) override;
   void endEdit(std::int32_t tag) override;
@@ -104,6 +112,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   void showWaitingLearn();
 
   tinechoLearnTarget& learn;
+  bool learningOffered = true;  // GUI thread only
 
   CLinearKnob* sliders[editorLayout::kSliderCount] = {};
   CMovieToggle* powerSwitch = nullptr;
@@ -127,5 +136,6 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // The host's last editor-scale request as a set scale (0: none yet), and whether idle still has
   // to look at it.
   std::atomic<float> hostScale{0.0f};
+  std::atomic<bool> hostScaleWins{false};
   std::atomic<bool> hostScaleChanged{false};
 };

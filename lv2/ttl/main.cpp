@@ -112,7 +112,7 @@ std::string pluginTtl(tinecho& effect) {
     const float fallback = lv2Ports::normalisedToPort(i, effect.getParameter(i));
     t << "  ] , [\n    a lv2:InputPort , lv2:ControlPort ;\n"
       << "    lv2:index " << lv2Ports::kFirstControl + i << " ;\n"
-      << "    lv2:symbol " << quoted(lv2Ports::kControlSymbols[i]) << " ;\n"
+      << "    lv2:symbol " << quoted(param::kTable[i].symbol) << " ;\n"
       << "    lv2:name " << quoted(longName) << " ;\n    lv2:shortName " << quoted(shortName) << " ;\n"
       << "    lv2:default " << number(fallback) << " ;\n";
     if (param::isSlider(i)) {
@@ -136,13 +136,16 @@ std::string pluginTtl(tinecho& effect) {
   // The state's properties, as the state and preset files use them.
   const char* const properties[][2] = {{lv2Ports::kStateBankUri, "program bank"},
                                        {lv2Ports::kStateProgramUri, "current program"},
-                                       {lv2Ports::kStateVersionUri, "plug-in version"}};
+                                       {lv2Ports::kStateVersionUri, "plug-in version"},
+                                       {lv2Ports::kStatePortsUri, "control port values at save"}};
   for (const auto& property : properties)
     t << "<" << property[0] << ">\n  a rdf:Property ;\n  rdfs:label " << quoted(property[1]) << " .\n\n";
-  // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.
+  // The editor, in the same binary. Instance access is what lets it learn MIDI controllers. The
+  // panel is a bitmap of fixed size (the host's scale factor picks it before the window opens):
+  // the user cannot stretch it.
   t << "<" << lv2Ports::kUiUri << ">\n  a ui:X11UI ;\n  ui:binary <" << lv2Ports::kBinaryName << "> ;\n"
     << "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-    << "  lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ,\n"
+    << "  lv2:optionalFeature ui:noUserResize , ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ,\n"
     << "    <http://lv2plug.in/ns/ext/options#options> , urid:map ;\n"
     << "  <http://lv2plug.in/ns/ext/options#supportedOption> ui:scaleFactor ;\n"
     << "  lv2:extensionData ui:idleInterface .\n";
@@ -161,7 +164,7 @@ std::string presetsTtl(tinecho& effect) {
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
       << "> ;\n  rdfs:label " << quoted(label) << " ;\n  lv2:port";
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
-      t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(lv2Ports::kControlSymbols[i])
+      t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(param::kTable[i].symbol)
         << " ; pset:value " << number(lv2Ports::normalisedToPort(i, effect.getParameter(i))) << " ]";
     t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << pluginInfo::kVendorVersion
       << "\"^^xsd:int ;\n    <" << lv2Ports::kStateProgramUri << "> \"" << p << "\"^^xsd:int\n  ] .\n\n";
