@@ -54,6 +54,7 @@ build-tests:
 	ninja -C build/linux
 
 test-native: build-tests
+	$(DEPS) ardour
 	bash scripts/with-display.sh $(CTEST) --test-dir build/linux
 
 test-asan:

@@ -10,6 +10,8 @@
 #            the bundle is tested with (lilv, suil, jalv, sord's validator), Python (the README's
 #            program table is measured again by the script that made it), and LSP's delay plug-ins
 #            (the benchmark compares with them)
+#   ardour   Ardour 7, the real host the VST 3 bundle is tested in (its VST 3 scanner and the
+#            headless ardour7-lua sessions)
 #   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
 #   fuzz     clang and its libFuzzer runtime
 #   docs     what the README's pictures are drawn with (a private X server, Python with cairo)
@@ -20,11 +22,12 @@ declare -A groups=(
   [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev zlib1g-dev lv2-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps x11-xserver-utils time lilv-utils liblilv-dev libsuil-dev jalv sordi python3 lsp-plugins-vst"
+  [ardour]="ardour"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"
   [docs]="xvfb python3 python3-cairo"
 )
-all_groups=(linux windows test wine fuzz docs)
+all_groups=(linux windows test ardour wine fuzz docs)
 
 list_only=false
 wanted=()
