@@ -1,7 +1,5 @@
 #include "vst3/vst3Factory.h"
 
-#include <new>
-
 #include "vst3/vst3Facts.h"
 #include "vst3/vst3Plugin.h"
 #include "vst3/vst3Text.h"
@@ -95,7 +93,7 @@ tresult VST3CALL vst3Factory::createInstance(FIDString cid, FIDString iid, void*
   if (!obj) return kInvalidArgument;
   *obj = nullptr;
   if (!sameUid(cid, classId())) return kNoInterface;
-  vst3Plugin* plugin = new (std::nothrow) vst3Plugin();
+  vst3Plugin* plugin = vst3Plugin::create();
   if (!plugin) return kOutOfMemory;
   const tresult result = plugin->queryInterface(iid, obj);
   plugin->release();  // the creation's reference; the caller holds the one queryInterface gave

@@ -23,3 +23,17 @@ constexpr const char* kVendorEmail = "";
 constexpr const char* kModuleName = "BrickhutReverb";
 
 }  // namespace vst3Facts
+
+namespace vst3Facts {
+
+// ---- Parameter ids beyond the six (theirs are param::kTable's vst3Id) ----------------------
+// The program list's selector, and one hidden proxy per MIDI controller number: a VST 3 host
+// delivers controllers only as changes of the parameters IMidiMapping names, so the proxies carry
+// the raw controllers to learning.
+constexpr std::uint32_t kProgramParamId = 0x1000;
+constexpr std::uint32_t kProxyParamBase = 0x2000;
+constexpr int kProxyCount = 128;
+constexpr std::int32_t kProgramListId = 1;
+constexpr const char* kProgramListName = "Factory Programs";
+
+}  // namespace vst3Facts

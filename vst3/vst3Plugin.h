@@ -10,17 +10,23 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
+#include "adapter/effectAdapter.h"
 #include "vst3/vst3Interfaces.h"
+
+class vst3View;
 
 class vst3Plugin final : public vst3::IComponent,
                    public vst3::IAudioProcessor,
                    public vst3::IProcessContextRequirements,
                    public vst3::IEditController,
                    public vst3::IMidiMapping,
-                   public vst3::IUnitInfo {
+                   public vst3::IUnitInfo,
+                   private editorListener {
  public:
-  vst3Plugin();
+  // Any thread. Null when memory runs out. The caller holds the one reference.
+  static vst3Plugin* create();
   ~vst3Plugin();
   vst3Plugin(const vst3Plugin&) = delete;
   vst3Plugin& operator=(const vst3Plugin&) = delete;
@@ -115,12 +121,39 @@ class vst3Plugin final : public vst3::IComponent,
     return vst3::kResultFalse;
   }
 
+ // ---- For the view (UI thread) ----
+  effectAdapter& effect() { return *adapter; }
+  // The view that is open in the host's window, or null: editor size requests go to it.
+  void setOpenView(vst3View* view) { openView = view; }
+  // The context initialize gave, or null (the view asks it for the run loop).
+  vst3::FUnknown* hostContextForView() const { return hostContext; }
+
  private:
+  vst3Plugin() = default;
+  // editorListener: the editor's gestures, to the host's component handler.
+  void beginGesture(int index) override;
+  void gestureValue(int index, double formatValue) override;
+  void endGesture(int index) override;
+  bool resizeEditor(int width, int height) override;
+
+  // Audio thread: the block's parameter changes in the order of their offsets, all acting at the
+  // block start; then, after the audio, what the plug-in itself moved, as output changes.
+  void applyInputChanges(vst3::IParameterChanges* changes);
+  void applyChange(vst3::ParamID id, vst3::ParamValue value, vst3::int32 offset);
+  void reportOutputChanges(vst3::IParameterChanges* changes, bool programChanged);
+  // UI thread: the host re-reads every value (after a program change or a state load).
+  void tellValuesChanged();
+
+  std::unique_ptr<effectAdapter> adapter;
   std::atomic<vst3::uint32> references{1};
   // How many initialize calls are not yet terminated (UI thread only).
   int initialized = 0;
+  vst3::FUnknown* hostContext = nullptr;           // UI thread; our reference
+  vst3::IComponentHandler* handler = nullptr;      // UI thread; our reference
+  vst3View* openView = nullptr;                    // UI thread
   // Channels of the main buses: 1 (mono) or 2 (stereo). Set while inactive, read by process.
   std::atomic<int> inputChannels{2}, outputChannels{2};
   std::atomic<bool> active{false};
-  double sampleRate = 44100.0;
+  // The audio thread's record of the program its last block played, to notice a change.
+  int programPlayed = 0;
 };

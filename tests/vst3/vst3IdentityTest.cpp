@@ -285,6 +285,7 @@ TEST(vst3Lifecycle, initialiseAndTerminateAgain) {
   EXPECT_EQ(first->component->terminate(), kResultOk);
   EXPECT_EQ(first->component->initialize(&first->context), kResultOk);
   EXPECT_EQ(first->controller->initialize(&first->context), kResultOk);
+  EXPECT_GT(first->controller->getParameterCount(), 0);
   EXPECT_TRUE(first->start(44100.0, 256));
   first->stop();
 }
