@@ -77,17 +77,33 @@ IParamValueQueue* VST3CALL parameterChanges::getParameterData(int32 index) {
 
 IParamValueQueue* VST3CALL parameterChanges::addParameterData(const ParamID* id, int32* index) {
   if (!id) return nullptr;
-  for (std::size_t i = 0; i < queues.size(); ++i) {
-    if (queues[i]->paramId == *id) {
-      if (index) *index = static_cast<int32>(i);
-      return queues[i].get();
+  for (int32 i = 0; i < used; ++i) {
+    if (queues[static_cast<std::size_t>(i)]->paramId == *id) {
+      if (index) *index = i;
+      return queues[static_cast<std::size_t>(i)].get();
     }
   }
-  // The plug-in adds queues inside process: a test host may allocate, a real one has them ready.
-  queues.push_back(std::make_unique<valueQueue>(*id));
-  queues.back()->points.reserve(64);
-  if (index) *index = static_cast<int32>(queues.size() - 1);
-  return queues.back().get();
+  // A queue this list had before is taken again, the one it had for this id first.
+  for (std::size_t i = static_cast<std::size_t>(used); i < queues.size(); ++i) {
+    if (queues[i]->paramId == *id) {
+      std::swap(queues[i], queues[static_cast<std::size_t>(used)]);
+      break;
+    }
+  }
+  if (static_cast<std::size_t>(used) == queues.size()) {
+    queues.push_back(std::make_unique<valueQueue>(*id));
+    queues.back()->points.reserve(64);
+  }
+  valueQueue* queue = queues[static_cast<std::size_t>(used)].get();
+  queue->paramId = *id;
+  if (index) *index = used;
+  ++used;
+  return queue;
+}
+
+void parameterChanges::clear() {
+  for (auto& q : queues) q->points.clear();
+  used = 0;
 }
 
 void parameterChanges::add(ParamID id, ParamValue value, int32 offset) {
@@ -96,7 +112,8 @@ void parameterChanges::add(ParamID id, ParamValue value, int32 offset) {
 }
 
 bool parameterChanges::lastValue(ParamID id, ParamValue* value) const {
-  for (const auto& q : queues) {
+  for (int32 i = 0; i < used; ++i) {
+    const auto& q = queues[static_cast<std::size_t>(i)];
     if (q->paramId == id && !q->points.empty()) {
       if (value) *value = q->points.back().second;
       return true;

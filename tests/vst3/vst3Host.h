@@ -79,21 +79,23 @@ class valueQueue : public hostObject<IParamValueQueue> {
   std::vector<std::pair<int32, ParamValue>> points;
 };
 
-// The input list a test fills, or the output list the plug-in fills (room for every parameter
-// without allocating: the plug-in may add queues on the audio thread).
+// The input list a test fills, or the output list the plug-in fills. Cleared queues stay for
+// reuse, so that a list which has held a parameter once adds it again without allocating (the
+// plug-in adds output queues on the audio thread).
 class parameterChanges : public hostObject<IParameterChanges> {
  public:
   parameterChanges() { queues.reserve(4096); }
-  int32 VST3CALL getParameterCount() override { return static_cast<int32>(queues.size()); }
+  int32 VST3CALL getParameterCount() override { return used; }
   IParamValueQueue* VST3CALL getParameterData(int32 index) override;
   IParamValueQueue* VST3CALL addParameterData(const ParamID* id, int32* index) override;
 
   void add(ParamID id, ParamValue value, int32 offset = 0);
   // The last value the list holds for id, if any.
   bool lastValue(ParamID id, ParamValue* value) const;
-  void clear() { queues.clear(); }
+  void clear();
 
-  std::vector<std::unique_ptr<valueQueue>> queues;
+  std::vector<std::unique_ptr<valueQueue>> queues;  // [0, used) are in the list
+  int32 used = 0;
 };
 
 class eventList : public hostObject<IEventList> {
