@@ -35,7 +35,9 @@ inline std::vector<float> vst3Render(vst3test::module& library, const vst3Setup&
   auto plugin = vst3test::instance::create(library, &error);
   EXPECT_TRUE(plugin) << error;
   if (!plugin) return {};
-  if (!setup.state.empty()) EXPECT_EQ(plugin->loadComponentState(setup.state), kResultOk);
+  if (!setup.state.empty()) {
+    EXPECT_EQ(plugin->loadComponentState(setup.state), kResultOk);
+  }
   if (setup.way == vst3Setup::byState) {
     auto bytes = plugin->componentState();
     bytes[kStateProgramOffset] = static_cast<std::uint8_t>(setup.program);
