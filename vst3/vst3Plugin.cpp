@@ -32,19 +32,23 @@ bool isProxy(ParamID id) {
   return id >= vst3Facts::kProxyParamBase && id < vst3Facts::kProxyParamBase + vst3Facts::kProxyCount;
 }
 
+// A host's normalised value held to [0, 1]; one that is not a number counts as 0.
+double clamped(ParamValue normalised) {
+  if (!(normalised >= 0.0)) return 0.0;
+  return normalised > 1.0 ? 1.0 : normalised;
+}
+
 // VST 3's normalised value of a format value, and back: the fraction of the row's format range.
 double toNormalised(const param::identity& row, double formatValue) {
   return (formatValue - row.formatMin) / (row.formatMax - row.formatMin);
 }
 double toFormat(const param::identity& row, ParamValue normalised) {
-  const double n = normalised < 0.0 ? 0.0 : normalised > 1.0 ? 1.0 : normalised;
-  return row.formatMin + n * (row.formatMax - row.formatMin);
+  return row.formatMin + clamped(normalised) * (row.formatMax - row.formatMin);
 }
 
 // The program a normalised selector value stands for, by the stepped parameters' rule.
 int programOf(ParamValue normalised) {
-  const double n = normalised < 0.0 ? 0.0 : normalised > 1.0 ? 1.0 : normalised;
-  const int step = static_cast<int>(n * (kProgramSteps + 1));
+  const int step = static_cast<int>(clamped(normalised) * (kProgramSteps + 1));
   return step > kProgramSteps ? kProgramSteps : step;
 }
 
@@ -307,9 +311,8 @@ void vst3Plugin::applyChange(ParamID id, ParamValue value, int32 offset) {
     const int program = programOf(value);
     if (program != adapter->currentProgram()) adapter->selectProgram(program);
   } else if (isProxy(id)) {
-    const double v = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
     const std::uint8_t message[3] = {0xB0, static_cast<std::uint8_t>(id - vst3Facts::kProxyParamBase),
-                                     static_cast<std::uint8_t>(std::lround(v * 127.0))};
+                                     static_cast<std::uint8_t>(std::lround(clamped(value) * 127.0))};
     adapter->midi(message, sizeof message, static_cast<std::uint32_t>(offset < 0 ? 0 : offset));
   }
 }
@@ -386,8 +389,7 @@ tresult VST3CALL vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
   } else if (id == vst3Facts::kProgramParamId) {
     if (!adapter->programName(programOf(valueNormalized), text)) return kResultFalse;
   } else if (isProxy(id)) {
-    const double v = valueNormalized < 0.0 ? 0.0 : valueNormalized > 1.0 ? 1.0 : valueNormalized;
-    std::snprintf(text, sizeof text, "%ld", std::lround(v * 127.0));
+    std::snprintf(text, sizeof text, "%ld", std::lround(clamped(valueNormalized) * 127.0));
   } else {
     return kInvalidArgument;
   }
@@ -425,14 +427,8 @@ ParamValue VST3CALL vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue va
 }
 
 ParamValue VST3CALL vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue) {
-  if (const param::identity* row = effectParameter(id)) {
-    const double n = toNormalised(*row, plainValue);
-    return n < 0.0 ? 0.0 : n > 1.0 ? 1.0 : n;
-  }
-  if (id == vst3Facts::kProgramParamId) {
-    const double p = plainValue < 0.0 ? 0.0 : plainValue > kProgramSteps ? kProgramSteps : plainValue;
-    return std::floor(p + 0.5) / kProgramSteps;
-  }
+  if (const param::identity* row = effectParameter(id)) return clamped(toNormalised(*row, plainValue));
+  if (id == vst3Facts::kProgramParamId) return std::floor(clamped(plainValue / kProgramSteps) * kProgramSteps + 0.5) / kProgramSteps;
   return plainValue;
 }
 

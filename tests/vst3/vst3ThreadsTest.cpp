@@ -38,6 +38,8 @@ TEST_F(vst3Test, TheUiThreadMeetsTheAudioThread) {
     }
   });
 
+  // The two meet only once the audio thread runs (a thread starts slowly under Wine).
+  while (blocks.load() == 0) std::this_thread::yield();
   std::mt19937 rng(4);
   for (int round = 0; round < kUiRounds; ++round) {
     const ParamID id = static_cast<ParamID>(rng() % 6);
@@ -55,6 +57,5 @@ TEST_F(vst3Test, TheUiThreadMeetsTheAudioThread) {
   }
   done.store(true);
   audio.join();
-  EXPECT_GT(blocks.load(), 0);
   plugin->stop();
 }
