@@ -23,6 +23,7 @@
 
 #include "host/testHost.h"
 #include "plugin/parameters.h"
+#include "tests/vst3/vst3Host.h"
 
 namespace {
 
@@ -63,6 +64,16 @@ struct contender {
   std::function<void(contender&, const std::vector<float>& left)> observe;
   double seconds = 0.0;
   std::int64_t timedFrames = 0;
+  // A VST 3 instance instead of the VST 2 plug-in, when set (its module kept with it).
+  std::unique_ptr<vst3test::module> vst3Module;
+  std::unique_ptr<vst3test::instance> vst3;
+
+  void process(float** ins, float** outs, std::int32_t n) {
+    if (vst3)
+      vst3->process(ins, 2, outs, 2, n);
+    else
+      plugin->process(ins, outs, n);
+  }
 };
 
 VstInt32 parameterIndex(Plugin& p, const std::string& name) {
@@ -162,7 +173,7 @@ bool echoes(contender& c) {
       std::fill(inL.begin(), inL.end(), 0.0f);
       std::fill(inR.begin(), inR.end(), 0.0f);
       if (b == 0) inL[0] = inR[0] = 0.5f;
-      c.plugin->process(ins, outs, hostBlock);
+      c.process(ins, outs, hostBlock);
       for (int i = 0; b > 4 && i < hostBlock; ++i) largest = std::max(largest, std::fabs(outL[i]));
     }
     if (largest > 1e-4f) return true;
@@ -186,7 +197,7 @@ void runSideBySide(benchmark::State& state, contenders& all, const ratios& compa
   for (auto& c : all) {
     for (std::int64_t done = 0; done < 4 * framesPerSecond; done += c->frames) {
       block(*c);
-      c->plugin->process(ins, outs, c->frames);
+      c->process(ins, outs, c->frames);
       if (c->observe) c->observe(*c, outL);
     }
     c->seconds = 0.0;
@@ -199,7 +210,7 @@ void runSideBySide(benchmark::State& state, contenders& all, const ratios& compa
       for (;;) {
         const bool timed = block(c);
         const auto start = std::chrono::steady_clock::now();
-        c.plugin->process(ins, outs, c.frames);
+        c.process(ins, outs, c.frames);
         const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
@@ -359,6 +370,31 @@ void BM_short_blocks(benchmark::State& state) {
   if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
 
+// The VST 3 bundle through the VST 3 host: process with the host's (empty) change lists and events,
+// as a DAW calls it each block.
+std::unique_ptr<contender> oursAsVst3(const std::string& name, std::string* error) {
+  auto c = load(name, BH_PLUGIN_PATH, error);  // the input feed; the VST 2 instance stays unused
+  if (!c) return nullptr;
+  c->vst3Module = vst3test::module::open(BH_VST3_BUNDLE, error);
+  if (!c->vst3Module) return nullptr;
+  c->vst3 = vst3test::instance::create(*c->vst3Module, error);
+  if (!c->vst3 || !c->vst3->start(sampleRate, hostBlock)) return nullptr;
+  return c;
+}
+
+// The VST 3 bundle beside the VST 2 binary, at 512- and 32-frame blocks: what the format's
+// conversion costs on top of the effect.
+void BM_vst3_vs_vst2(benchmark::State& state) {
+  const auto frames = static_cast<std::int32_t>(state.range(0));
+  std::string error;
+  contenders all;
+  all.push_back(ours("vst2@" + std::to_string(frames), &error));
+  all.push_back(oursAsVst3("vst3@" + std::to_string(frames), &error));
+  for (auto& c : all)
+    if (c) c->frames = frames;
+  if (loaded(state, all, error)) runSideBySide(state, all, {{1, 0}});
+}
+
 // One connected output: the effect runs the mono path.
 void connectOneOutput(contender& c) {
   c.host->setPinConnected(true, 1, false);
@@ -399,6 +435,7 @@ BENCHMARK(BM_glide_vs_steady)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::
 BENCHMARK(BM_tail_vs_loud)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_vst3_vs_vst2)->ArgName("frames")->Arg(512)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference)
     ->ArgNames({"line", "mono"})
     ->ArgsProduct({{0, 1}, {0, 1}})
