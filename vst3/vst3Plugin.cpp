@@ -440,7 +440,10 @@ ParamValue VST3CALL vst3Plugin::getParamNormalized(ParamID id) {
 
 // The host's value (automation playback, a processor output, a program chosen from its list): the
 // editor shows it; the sound takes it from the host's next process. A program chosen here is made
-// current at once, so the values the host reads next are the program's.
+// current at once, so the values the host reads next are the program's. Nothing goes back to the
+// component handler from here: Ardour calls this while it holds a lock that its restartComponent
+// takes (a program chosen from its list would hang it); the next process reports the program's
+// values as output changes instead.
 tresult VST3CALL vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
   if (const param::identity* row = effectParameter(id)) {
     adapter->showInEditor(row->index, toFormat(*row, value));
@@ -448,7 +451,7 @@ tresult VST3CALL vst3Plugin::setParamNormalized(ParamID id, ParamValue value) {
   }
   if (id == vst3Facts::kProgramParamId) {
     const int program = programOf(value);
-    if (program != adapter->currentProgram() && adapter->selectProgram(program)) tellValuesChanged();
+    if (program != adapter->currentProgram()) adapter->selectProgram(program);
     return kResultOk;
   }
   return isProxy(id) ? kResultOk : kInvalidArgument;

@@ -148,11 +148,7 @@ TEST_F(vst3Test, TheProgramListNamesTheFiveProgramsAndTheSelectorChoosesThem) {
     EXPECT_DOUBLE_EQ(plugin->value(selector.id), programValue(p));
     vst2->setProgram(p);
     for (int32 i = 0; i < 6; ++i) EXPECT_NEAR(plugin->value(i), vst2->getParameter(i), 1e-6) << kSix[i].title;
-    if (p > 0) {
-      ASSERT_EQ(plugin->handler.calls.size(), 1u) << "the host is told that the values changed";
-      EXPECT_EQ(plugin->handler.calls[0].what, handlerCall::restart);
-      EXPECT_EQ(static_cast<int32>(plugin->handler.calls[0].value) & kParamValuesChanged, kParamValuesChanged);
-    }
+    EXPECT_TRUE(plugin->handler.calls.empty()) << "nothing goes back to the handler from setParamNormalized";
     String128 text{};
     toString128(utf8(name), text);
     ParamValue back = -1;
@@ -164,13 +160,14 @@ TEST_F(vst3Test, TheProgramListNamesTheFiveProgramsAndTheSelectorChoosesThem) {
   EXPECT_NE(plugin->units->getProgramName(list.id + 1, 0, name), kResultOk);
 }
 
-// A program the host sends to the processor is reported back with every value it set, so the
-// host's lanes follow.
-TEST_F(vst3Test, AProgramChangeInProcessReportsTheNewValues) {
+// A program the host chooses, through the processor or the controller (Ardour does both), is
+// reported back in the next process with every value it set, so the host's values follow.
+TEST_F(vst3Test, AProgramChangeIsReportedWithTheNewValues) {
   ASSERT_TRUE(plugin->start(44100.0, 32));
   float in[32] = {}, out0[32], out1[32];
   float* ins[] = {in, in};
   float* outs[] = {out0, out1};
+  plugin->controller->setParamNormalized(0x1000, programValue(3));
   plugin->changes.add(0x1000, programValue(3));
   ASSERT_EQ(plugin->process(ins, 2, outs, 2, 32), kResultOk);
   for (int32 i = 0; i < 6; ++i) {
