@@ -145,18 +145,20 @@ void effectAdapter::deliverMidi() {
 
 void effectAdapter::snapshot(learnSnapshot& s) const {
   const int program = effect->getProgram();
+  s.program = program;
   for (int i = 0; i < param::kCount; ++i) {
     s.values[i] = effect->programValue(program, i);
     s.controllers[i] = effect->learnedController(i);
   }
 }
 
-// A learned controller sets the current program's value; a program change cannot happen inside
-// processEvents, so any value that changed there was moved by a controller. A confirmed learn
-// changes the assignments.
+// A learned controller sets the current program's value, so a value that changed in processEvents
+// was moved by a controller, unless another thread changed the program meanwhile (then the host
+// knows the values it chose). A confirmed learn changes the assignments.
 void effectAdapter::noteLearning(const learnSnapshot& before) {
   learnSnapshot after;
   snapshot(after);
+  if (after.program != before.program) return;
   bool assigned = false;
   for (int i = 0; i < param::kCount; ++i) {
     if (!sameBits(before.values[i], after.values[i])) movedMask |= 1u << i;
@@ -220,11 +222,37 @@ void effectAdapter::editorGesture(gesture::kind what, int index, double formatVa
 
 void effectAdapter::queueGestures(bool on) { gesturesQueued.store(on, std::memory_order_relaxed); }
 
+// A begin goes in only with room for its end and the ends of the gestures still open, and a
+// gesture whose begin found no room leaves out its values and its end too, so that what the
+// consumer takes is always balanced. Values outside the reserve are dropped first.
 void effectAdapter::pushGesture(const gesture& g) {
   const std::uint32_t write = gestureWrite.load(std::memory_order_relaxed);
-  const std::uint32_t used = write - gestureRead.load(std::memory_order_acquire);
-  const std::uint32_t room = kGestureQueueSize - used;
-  if (room == 0 || (g.what == gesture::kValue && room <= kGestureReserve)) return;
+  const std::uint32_t room = kGestureQueueSize - (write - gestureRead.load(std::memory_order_acquire));
+  const std::uint32_t bit = 1u << g.index;
+  int openCount = 0;
+  for (int i = 0; i < param::kCount; ++i) openCount += (openGestures >> i) & 1u;
+  switch (g.what) {
+    case gesture::kBegin:
+      if (openGestures & bit) return;  // already open: the end to come closes it
+      if (room < static_cast<std::uint32_t>(openCount) + 2) {
+        droppedGestures |= bit;
+        return;
+      }
+      droppedGestures &= ~bit;
+      openGestures |= bit;
+      break;
+    case gesture::kValue:
+      if ((droppedGestures & bit) || room <= kGestureReserve) return;
+      break;
+    case gesture::kEnd:
+      if (droppedGestures & bit) {
+        droppedGestures &= ~bit;
+        return;
+      }
+      if (!(openGestures & bit) || room == 0) return;
+      openGestures &= ~bit;
+      break;
+  }
   gestureRing[write % kGestureQueueSize] = g;
   gestureWrite.store(write + 1, std::memory_order_release);
 }
@@ -338,6 +366,10 @@ void effectAdapter::setEditorListener(editorListener* l) { listener.store(l, std
 bool effectAdapter::setEditorScale(double factor) {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   return editor && editor->setHostScale(static_cast<float>(factor), true);
+}
+
+void effectAdapter::offerLearning(bool offered) {
+  if (auto* editor = static_cast<tinechoEditor*>(effect->getEditor())) editor->offerLearning(offered);
 }
 
 bool effectAdapter::editorSize(int* width, int* height) {
