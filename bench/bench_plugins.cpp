@@ -74,16 +74,9 @@ struct contender {
   std::function<void(contender&, const std::vector<float>& left)> observe;
   double seconds = 0.0;
   std::int64_t timedFrames = 0;
-  // A VST 3 instance instead of the VST 2 plug-in, when set (its module kept with it).
+  // A VST 3 instance that process drives instead of the VST 2 plug-in (its module kept with it).
   std::unique_ptr<vst3test::module> vst3Module;
   std::unique_ptr<vst3test::instance> vst3;
-
-  void process(float** ins, float** outs, std::int32_t n) {
-    if (vst3)
-      vst3->process(ins, 2, outs, 2, n);
-    else
-      plugin->process(ins, outs, n);
-  }
 };
 
 VstInt32 parameterIndex(Plugin& p, const std::string& name) {
@@ -438,6 +431,9 @@ std::unique_ptr<contender> oursAsVst3(const std::string& name, std::string* erro
   if (!c->vst3Module) return nullptr;
   c->vst3 = vst3test::instance::create(*c->vst3Module, error);
   if (!c->vst3 || !c->vst3->start(sampleRate, hostBlock)) return nullptr;
+  c->process = [vst3 = c->vst3.get()](float** ins, float** outs, std::int32_t frames) {
+    vst3->process(ins, 2, outs, 2, frames);
+  };
   return c;
 }
 
