@@ -27,24 +27,23 @@ double valueFrom(fuzzing::Reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::Reader in(data, size);
-  vst3fuzzing::instance plugin;
+  auto plugin = vst3fuzzing::newInstance();
   // Controllers learned, so that the proxies reach the parameters.
-  std::vector<std::uint8_t> state = plugin.save();
+  std::vector<std::uint8_t> state = plugin->componentState();
   for (int i = 0; i < 6; ++i) state[12 + kRecordControllersOffset + i] = static_cast<std::uint8_t>(in.byte() % 128);
-  vst3test::memoryStream stream(state);
-  plugin.component->setState(&stream);
+  plugin->loadComponentState(state);
   while (!in.done()) {
     for (int queues = in.byte() % 8; queues > 0; --queues) {
       const vst3::ParamID id = idFrom(in);
       vst3::int32 index = 0;
-      vst3::IParamValueQueue* queue = plugin.changes.addParameterData(&id, &index);
+      vst3::IParamValueQueue* queue = plugin->changes.addParameterData(&id, &index);
       for (int points = in.byte() % 5; points > 0; --points)
         queue->addPoint(static_cast<vst3::int32>(static_cast<std::int8_t>(in.byte())) * 3, valueFrom(in), &index);
     }
     const std::uint8_t shape = in.byte();
-    plugin.run(shape & 0x04 ? 0 : in.byte() + 1, shape & 0x01, shape & 0x02);
-    for (vst3::int32 q = 0; q < plugin.outputChanges.getParameterCount(); ++q) {
-      vst3::IParamValueQueue* queue = plugin.outputChanges.getParameterData(q);
+    vst3fuzzing::run(*plugin, shape & 0x04 ? 0 : in.byte() + 1, shape & 0x01, shape & 0x02);
+    for (vst3::int32 q = 0; q < plugin->outputChanges.getParameterCount(); ++q) {
+      vst3::IParamValueQueue* queue = plugin->outputChanges.getParameterData(q);
       const vst3::ParamID id = queue->getParameterId();
       if (id > 5 && id != 0x1000) fuzzing::fault("an output change names no parameter of ours");
       for (vst3::int32 p = 0; p < queue->getPointCount(); ++p) {
@@ -55,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     for (vst3::ParamID id : {0u, 1u, 2u, 3u, 4u, 5u, 0x1000u}) {
-      const double v = plugin.controller->getParamNormalized(id);
+      const double v = plugin->controller->getParamNormalized(id);
       if (!(v >= 0.0 && v <= 1.0)) fuzzing::fault("a value outside 0..1");
     }
   }

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::Reader in(data, size);
-  vst3fuzzing::instance plugin;
-  const std::vector<std::uint8_t> fresh = plugin.save();
+  auto plugin = vst3fuzzing::newInstance();
+  const std::vector<std::uint8_t> fresh = plugin->componentState();
   while (!in.done()) {
     const std::uint8_t shape = in.byte();
     std::vector<std::uint8_t> bytes;
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vst3test::memoryStream stream(bytes, 1 + ((shape >> 3) & 0x07) * 9);
     stream.position = static_cast<vst3::int64>(lead);
 
-    const std::vector<std::uint8_t> before = plugin.save();
-    if (plugin.component->setState(&stream) == vst3::kResultOk) {
-      const std::vector<std::uint8_t> after = plugin.save();
+    const std::vector<std::uint8_t> before = plugin->componentState();
+    if (plugin->component->setState(&stream) == vst3::kResultOk) {
+      const std::vector<std::uint8_t> after = plugin->componentState();
       vst3test::memoryStream again(after, 3);
-      if (plugin.component->setState(&again) != vst3::kResultOk) fuzzing::fault("a saved state is refused");
-      if (plugin.save() != after) fuzzing::fault("a saved state does not load to itself");
-    } else if (plugin.save() != before) {
+      if (plugin->component->setState(&again) != vst3::kResultOk) fuzzing::fault("a saved state is refused");
+      if (plugin->componentState() != after) fuzzing::fault("a saved state does not load to itself");
+    } else if (plugin->componentState() != before) {
       fuzzing::fault("a refused state changed the plug-in");
     }
-    plugin.run(in.byte());
+    vst3fuzzing::run(*plugin, in.byte());
   }
-  plugin.run(fuzzing::kBlock);
+  vst3fuzzing::run(*plugin, fuzzing::kBlock);
   return 0;
 }

@@ -1,5 +1,5 @@
 // What the VST 3 fuzz targets share: the plug-in's factory linked in, one instance made and
-// driven through the interfaces as a host drives it (the test host's streams and change lists).
+// driven through the interfaces by the VST 3 test host, as a host drives it.
 #pragma once
 
 #include <memory>
@@ -11,84 +11,32 @@ extern "C" vst3::IPluginFactory* VST3CALL GetPluginFactory();
 
 namespace vst3fuzzing {
 
-using namespace vst3;
+// One instance, set up for blocks of fuzzing::kBlock and processing.
+inline std::unique_ptr<vst3test::instance> newInstance() {
+  vst3::IPluginFactory* factory = GetPluginFactory();
+  auto plugin = vst3test::instance::create(factory);
+  factory->release();
+  if (!plugin || !plugin->start(44100.0, fuzzing::kBlock)) fuzzing::fault("no instance");
+  return plugin;
+}
 
-// One component with its controller, initialised, set up for blocks of fuzzing::kBlock, active.
-struct instance {
-  instance() {
-    IPluginFactory* factory = GetPluginFactory();
-    PClassInfo info{};
-    factory->getClassInfo(0, &info);
-    void* object = nullptr;
-    if (factory->createInstance(info.cid, IComponent::iid.bytes, &object) != kResultOk) fuzzing::fault("no instance");
-    factory->release();
-    component = static_cast<IComponent*>(object);
-    component->initialize(&context);
-    component->queryInterface(IAudioProcessor::iid.bytes, &object);
-    processor = static_cast<IAudioProcessor*>(object);
-    component->queryInterface(IEditController::iid.bytes, &object);
-    controller = static_cast<IEditController*>(object);
-    controller->setComponentHandler(&handler);
-    ProcessSetup setup{kRealtime, kSample32, fuzzing::kBlock, 44100.0};
-    processor->setupProcessing(&setup);
-    component->setActive(1);
-    processor->setProcessing(1);
+// One block of the fixed noise with the queued changes, stereo or mono on either side; a refused
+// block or any non-finite output is a fault.
+inline void run(vst3test::instance& plugin, int frames, bool monoIn = false, bool monoOut = false) {
+  static float in[2][fuzzing::kBlock], out[2][fuzzing::kBlock];
+  static bool filled = false;
+  if (!filled) {
+    fuzzing::fillNoise(in);
+    filled = true;
   }
-  ~instance() {
-    processor->setProcessing(0);
-    component->setActive(0);
-    controller->setComponentHandler(nullptr);
-    component->terminate();
-    controller->release();
-    processor->release();
-    component->release();
-  }
-
-  std::vector<std::uint8_t> save() {
-    vst3test::memoryStream stream;
-    if (component->getState(&stream) != kResultOk) fuzzing::fault("getState failed");
-    return stream.data;
-  }
-
-  // One block of the fixed noise with the queued changes, stereo or mono on either side; any
-  // non-finite output is a fault.
-  void run(int frames, bool monoIn = false, bool monoOut = false) {
-    static float in[2][fuzzing::kBlock], out[2][fuzzing::kBlock];
-    static bool filled = false;
-    if (!filled) {
-      fuzzing::fillNoise(in);
-      filled = true;
-    }
-    if (frames > fuzzing::kBlock) frames = fuzzing::kBlock;
-    float* ins[2] = {in[0], in[1]};
-    float* outs[2] = {out[0], out[1]};
-    AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = monoIn ? 1 : 2;
-    outBus.numChannels = monoOut ? 1 : 2;
-    inBus.channelBuffers32 = ins;
-    outBus.channelBuffers32 = outs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &changes;
-    data.outputParameterChanges = &outputChanges;
-    outputChanges.clear();
-    if (processor->process(&data) != kResultOk) fuzzing::fault("process refused a block");
-    changes.clear();
-    for (int c = 0; c < (monoOut ? 1 : 2); ++c)
-      for (int i = 0; i < frames; ++i)
-        if (!std::isfinite(out[c][i])) fuzzing::fault("finite input gave non-finite output");
-  }
-
-  vst3test::hostContext context;
-  vst3test::componentHandler handler;
-  vst3test::parameterChanges changes, outputChanges;
-  IComponent* component = nullptr;
-  IAudioProcessor* processor = nullptr;
-  IEditController* controller = nullptr;
-};
+  if (frames > fuzzing::kBlock) frames = fuzzing::kBlock;
+  float* ins[2] = {in[0], in[1]};
+  float* outs[2] = {out[0], out[1]};
+  if (plugin.process(ins, monoIn ? 1 : 2, outs, monoOut ? 1 : 2, frames) != vst3::kResultOk)
+    fuzzing::fault("process refused a block");
+  for (int c = 0; c < (monoOut ? 1 : 2); ++c)
+    for (int i = 0; i < frames; ++i)
+      if (!std::isfinite(out[c][i])) fuzzing::fault("finite input gave non-finite output");
+}
 
 }  // namespace vst3fuzzing

@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "host/pluginLibrary.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -204,15 +206,6 @@ std::string bundleBinary(const std::string& bundle) {
 }
 
 namespace {
-#if defined(_WIN32)
-// Under Wine the tests are handed Unix paths; the Z: drive maps the Unix root.
-std::string nativePath(const std::string& path) {
-  std::string p = (!path.empty() && path[0] == '/') ? "Z:" + path : path;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-#endif
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
@@ -288,11 +281,15 @@ Face* query(FUnknown* object) {
 }  // namespace
 
 std::unique_ptr<instance> instance::create(module& library, std::string* error) {
+  return create(library.factory(), error);
+}
+
+std::unique_ptr<instance> instance::create(IPluginFactory* factory, std::string* error) {
   std::unique_ptr<instance> in(new instance());
   char cid[16];
-  if (!findClass(library.factory(), cid)) return setError(error, "no audio module class"), nullptr;
+  if (!factory || !findClass(factory, cid)) return setError(error, "no audio module class"), nullptr;
   void* object = nullptr;
-  if (library.factory()->createInstance(cid, IComponent::iid.bytes, &object) != kResultOk || !object)
+  if (factory->createInstance(cid, IComponent::iid.bytes, &object) != kResultOk || !object)
     return setError(error, "createInstance failed"), nullptr;
   in->component = static_cast<IComponent*>(object);
   if (in->component->initialize(&in->context) != kResultOk) {

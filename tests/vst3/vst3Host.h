@@ -165,6 +165,8 @@ class instance {
   // createInstance as IComponent, initialize, the controller by queryInterface, its initialize,
   // setComponentHandler. Null on any failure.
   static std::unique_ptr<instance> create(module& library, std::string* error = nullptr);
+  // The same from a factory the caller holds (a fuzzer links the plug-in in).
+  static std::unique_ptr<instance> create(IPluginFactory* factory, std::string* error = nullptr);
   ~instance();  // setComponentHandler(null), terminate both faces, release everything
 
   IComponent* component = nullptr;

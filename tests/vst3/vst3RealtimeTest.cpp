@@ -72,19 +72,7 @@ TEST(vst3Realtime, ProcessAndTheMappingNeitherAllocateNorLock) {
         plugin->processor->process(&flush);
       } else {
         plugin->processor->process(nullptr);  // refused, touches nothing
-        AudioBusBuffers inBus{}, outBus{};
-        inBus.numChannels = outBus.numChannels = 2;
-        inBus.channelBuffers32 = ins;
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = &plugin->changes;
-        data.outputParameterChanges = &plugin->outputChanges;
-        plugin->processor->process(&data);
+        plugin->process(ins, 2, outs, 2, frames);
       }
       // What Ardour does for each incoming controller, inside its process cycle.
       void* face = nullptr;
