@@ -31,6 +31,7 @@
 #include "lv2/lv2Ports.h"
 #include "plugin/parameters.h"
 #include "shell/tinecho.h"
+#include "tests/vst3/vst3Host.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ struct contender {
   std::function<void(contender&, const std::vector<float>& left)> observe;
   double seconds = 0.0;
   std::int64_t timedFrames = 0;
+  // A VST 3 instance that process drives instead of the VST 2 plug-in (its module kept with it).
+  std::unique_ptr<vst3test::module> vst3Module;
+  std::unique_ptr<vst3test::instance> vst3;
 };
 
 VstInt32 parameterIndex(Plugin& p, const std::string& name) {
@@ -418,6 +422,34 @@ void BM_short_blocks(benchmark::State& state) {
   if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
 
+// The VST 3 bundle through the VST 3 host: process with the host's (empty) change lists and events,
+// as a DAW calls it each block.
+std::unique_ptr<contender> oursAsVst3(const std::string& name, std::string* error) {
+  auto c = load(name, BH_PLUGIN_PATH, error);  // the input feed; the VST 2 instance stays unused
+  if (!c) return nullptr;
+  c->vst3Module = vst3test::module::open(BH_VST3_BUNDLE, error);
+  if (!c->vst3Module) return nullptr;
+  c->vst3 = vst3test::instance::create(*c->vst3Module, error);
+  if (!c->vst3 || !c->vst3->start(sampleRate, hostBlock)) return nullptr;
+  c->process = [vst3 = c->vst3.get()](float** ins, float** outs, std::int32_t frames) {
+    vst3->process(ins, 2, outs, 2, frames);
+  };
+  return c;
+}
+
+// The VST 3 bundle beside the VST 2 binary, at 512- and 32-frame blocks: what the format's
+// conversion costs on top of the effect.
+void BM_vst3_vs_vst2(benchmark::State& state) {
+  const auto frames = static_cast<std::int32_t>(state.range(0));
+  std::string error;
+  contenders all;
+  all.push_back(ours("vst2@" + std::to_string(frames), &error));
+  all.push_back(oursAsVst3("vst3@" + std::to_string(frames), &error));
+  for (auto& c : all)
+    if (c) c->frames = frames;
+  if (loaded(state, all, error)) runSideBySide(state, all, {{1, 0}});
+}
+
 // One connected output: the effect runs the mono path.
 void connectOneOutput(contender& c) {
   c.host->setPinConnected(true, 1, false);
@@ -475,6 +507,7 @@ BENCHMARK(BM_tail_vs_loud)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_lv2_vs_vst2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_vst3_vs_vst2)->ArgName("frames")->Arg(512)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference)
     ->ArgNames({"line", "mono"})
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -6,9 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace {
 #if defined(_WIN32)
-// Under Wine the tests are handed Unix paths; the Z: drive maps the Unix root.
 std::string nativePath(const std::string& path) {
   std::string p = (!path.empty() && path[0] == '/') ? "Z:" + path : path;
   for (char& c : p)
@@ -16,6 +14,8 @@ std::string nativePath(const std::string& path) {
   return p;
 }
 #endif
+
+namespace {
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;

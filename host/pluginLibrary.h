@@ -8,6 +8,12 @@
 
 using PluginEntry = AEffect*(VSTCALLBACK*)(audioMasterCallback);
 
+#if defined(_WIN32)
+// Any thread. The path as LoadLibrary takes it: under Wine the tests are handed Unix paths, which
+// the Z: drive maps.
+std::string nativePath(const std::string& path);
+#endif
+
 class PluginLibrary {
  public:
   // Any thread. Answers null and fills error when the file cannot be loaded or has no entry point.

@@ -12,6 +12,8 @@
 #            program table is measured again by the script that made it), LSP's delay plug-ins
 #            (the benchmark compares with them), and sox, ffmpeg and libsndfile's tools (the render
 #            tool's files are read back with the readers users have)
+#   ardour   Ardour 7, the real host the VST 3 bundle is tested in (its VST 3 scanner and the
+#            headless ardour7-lua sessions)
 #   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
 #   fuzz     clang and its libFuzzer runtime
 #   docs     what the README's pictures are drawn with (a private X server, Python with cairo)
@@ -22,11 +24,12 @@ declare -A groups=(
   [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev zlib1g-dev lv2-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps x11-utils x11-xserver-utils time lilv-utils liblilv-dev libsuil-dev jalv jackd2 sordi python3 lsp-plugins-vst valgrind sox ffmpeg sndfile-programs"
+  [ardour]="ardour"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"
   [docs]="xvfb python3 python3-cairo"
 )
-all_groups=(linux windows test wine fuzz docs)
+all_groups=(linux windows test ardour wine fuzz docs)
 
 list_only=false
 wanted=()

@@ -21,6 +21,9 @@ struct Counts {
 // Test-program thread, in each case's set-up: points the counting at the loaded binary; a failure
 // says why the counters could not see its calls.
 ::testing::AssertionResult watchBinary(const PluginLibrary& library);
+// The same for the loaded binary that holds code (a function it exports): a binary of another
+// format than VST 2.
+::testing::AssertionResult watchBinaryHolding(const void* code);
 
 // Runs f with counting on, on the calling thread only; answers what the binary called meanwhile.
 // The std::function is built before counting starts: its own storage is not counted.

@@ -10,7 +10,9 @@
 
 namespace audioPath {
 
-::testing::AssertionResult watchBinary(const PluginLibrary&) {
+::testing::AssertionResult watchBinary(const PluginLibrary&) { return watchBinaryHolding(nullptr); }
+
+::testing::AssertionResult watchBinaryHolding(const void*) {
   // Our lock is the one every module binds to, and the counters see a lock taken.
   if (dlsym(RTLD_DEFAULT, "pthread_mutex_lock") != reinterpret_cast<void*>(&pthread_mutex_lock))
     return ::testing::AssertionFailure() << "pthread_mutex_lock binds to someone else's";

@@ -136,7 +136,11 @@ HMODULE moduleOf(const void* address) {
 namespace audioPath {
 
 ::testing::AssertionResult watchBinary(const PluginLibrary& library) {
-  HMODULE module = moduleOf(reinterpret_cast<const void*>(library.entry()));
+  return watchBinaryHolding(reinterpret_cast<const void*>(library.entry()));
+}
+
+::testing::AssertionResult watchBinaryHolding(const void* code) {
+  HMODULE module = moduleOf(code);
   if (!module) return ::testing::AssertionFailure() << "no module holds the entry point";
   static int patched = patchImports(module);  // once: the library stays loaded between cases
   std::printf("[ realtime ] %d import slots of the plug-in count their calls\n", patched);

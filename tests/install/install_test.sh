@@ -23,6 +23,9 @@ check "user install puts the plug-in into ~/.vst" test -x "$home/.vst/BrickhutRe
 check "user install puts the tool into ~/.local/bin" test -x "$home/.local/bin/brickhut-render"
 check "user install puts the LV2 bundle into ~/.lv2" test -x "$home/.lv2/BrickhutReverb.lv2/BrickhutReverb.so"
 check "the LV2 bundle holds its Turtle" test -f "$home/.lv2/BrickhutReverb.lv2/manifest.ttl"
+vst3=BrickhutReverb.vst3/Contents
+check "user install puts the VST 3 bundle into ~/.vst3" test -x "$home/.vst3/$vst3/x86_64-linux/BrickhutReverb.so"
+check "the VST 3 bundle holds its moduleinfo.json" test -f "$home/.vst3/$vst3/Resources/moduleinfo.json"
 if command -v lv2ls >/dev/null; then
   check "lv2ls finds the installed bundle" bash -c 'LV2_PATH=$1 lv2ls | grep -q "^urn:coldwire-labs:brickhut-reverb$"' _ "$home/.lv2"
 fi
@@ -32,6 +35,7 @@ HOME=$home PREFIX= bash "$installer" uninstall >/dev/null
 check "user uninstall leaves no file" no_files_under "$home"
 check "user uninstall takes ~/.vst away" test ! -e "$home/.vst"
 check "user uninstall takes ~/.lv2 away" test ! -e "$home/.lv2"
+check "user uninstall takes ~/.vst3 away" test ! -e "$home/.vst3"
 
 # For everybody: PREFIX/lib/vst and PREFIX/bin; the user's HOME holds nothing.
 prefix=$work/prefix empty=$work/empty
@@ -40,6 +44,7 @@ PREFIX=$prefix bash "$installer" install "$dist" >/dev/null
 check "system install puts the plug-in into PREFIX/lib/vst" test -x "$prefix/lib/vst/BrickhutReverb.so"
 check "system install puts the tool into PREFIX/bin" test -x "$prefix/bin/brickhut-render"
 check "system install puts the LV2 bundle into PREFIX/lib/lv2" test -f "$prefix/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
+check "system install puts the VST 3 bundle into PREFIX/lib/vst3" test -x "$prefix/lib/vst3/$vst3/x86_64-linux/BrickhutReverb.so"
 check "the installed tool finds the plug-in in ../lib/vst" renders "$empty" "$prefix/bin/brickhut-render"
 rm "$prefix/lib/vst/BrickhutReverb.so"
 (cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" --demo out2.wav >/dev/null 2>"$work/stderr")
@@ -51,6 +56,7 @@ PREFIX=$prefix bash "$installer" uninstall >/dev/null
 check "system uninstall leaves no file" no_files_under "$prefix"
 check "system uninstall takes PREFIX/lib/vst away" test ! -e "$prefix/lib/vst"
 check "system uninstall takes PREFIX/lib/lv2 away" test ! -e "$prefix/lib/lv2"
+check "system uninstall takes PREFIX/lib/vst3 away" test ! -e "$prefix/lib/vst3"
 check "system install touched no HOME" no_files_under "$empty"
 
 # For packagers: the system-wide layout staged under DESTDIR, nothing written to PREFIX itself; moved
