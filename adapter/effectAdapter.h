@@ -164,7 +164,7 @@ class effectAdapter {
   bool selectProgram(int program);
   // Any thread.
   int currentProgram() const;
-  // Main thread. Program p's name (as VST 2 lists it), into out of at least kProgramNameBytes.
+  // Main thread. Program p's name (as VST 2 lists it), into out of at least kRecordNameBytes.
   bool programName(int program, char* out) const;
 
   // ---- State (main thread; may run beside the audio operations) ------------------------------------

@@ -408,7 +408,7 @@ tresult VST3CALL vst3Plugin::getParamValueByString(ParamID id, TChar* string, Pa
   }
   if (id == vst3Facts::kProgramParamId) {
     for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
-      char name[kProgramNameBytes] = {};
+      char name[kRecordNameBytes] = {};
       if (adapter->programName(p, name) && text == name) {
         *valueNormalized = static_cast<double>(p) / kProgramSteps;
         return kResultOk;
@@ -525,7 +525,7 @@ tresult VST3CALL vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo
 
 tresult VST3CALL vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
   if (!name || listId != vst3Facts::kProgramListId || !pluginInfo::isProgram(programIndex)) return kInvalidArgument;
-  char text[kProgramNameBytes] = {};
+  char text[kRecordNameBytes] = {};
   if (!adapter->programName(programIndex, text)) return kResultFalse;
   copyText128(name, text);
   return kResultOk;
