@@ -100,7 +100,7 @@ TEST(lv2Controls, PresetPortValuesAloneGiveTheProgramsOwnValues) {
     lv2Instance lv2(world, 44100);
     ASSERT_TRUE(lv2.valid());
     const auto values = world.presetValues(p);
-    for (int i = 0; i < lv2Ports::kControlCount; ++i) lv2.setControl(i, values.at(lv2Ports::kControlSymbols[i]));
+    for (int i = 0; i < lv2Ports::kControlCount; ++i) lv2.setControl(i, values.at(param::kTable[i].symbol));
     lv2.process(std::vector<float>(2, 0.0f), {1});
     const auto bank = lv2.bank();
     ASSERT_EQ(bank.size(), kBankBytes);

@@ -56,7 +56,7 @@ TEST(lv2State, SavesTheBankTheProgramTheVersionAndThePortValues) {
   for (int i = 0; i < lv2Ports::kControlCount; ++i) {
     float v;
     std::memcpy(&v, &ports.bytes[sizeof body + i * sizeof(float)], sizeof v);
-    EXPECT_EQ(v, lv2.control(i)) << lv2Ports::kControlSymbols[i];
+    EXPECT_EQ(v, lv2.control(i)) << param::kTable[i].symbol;
   }
   for (const auto& [key, property] : saved)
     EXPECT_TRUE(property.flags & LV2_STATE_IS_POD) << key;

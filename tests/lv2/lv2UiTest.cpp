@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shell/programRecord.h"
+#include "tests/support/displayScales.h"
 #include "tests/support/filmFrameOnScreen.h"
 #include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
@@ -178,7 +179,7 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
   }
   static uint32_t onIndex(SuilController, const char* symbol) {
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
-      if (std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0) return lv2Ports::kFirstControl + i;
+      if (std::strcmp(symbol, param::kTable[i].symbol) == 0) return lv2Ports::kFirstControl + i;
     return LV2UI_INVALID_PORT_INDEX;
   }
   static void onTouch(SuilController c, uint32_t port, bool grabbed) {
@@ -292,6 +293,25 @@ TEST_P(lv2UiTest, TheHostsScaleFactorSizesThePanel) {
     EXPECT_EQ(a.width, c.width) << "scale " << c.factor;
     EXPECT_EQ(a.height, c.height) << "scale " << c.factor;
     EXPECT_EQ(resized, std::make_pair(c.width, c.height)) << "scale " << c.factor;
+    closeUi();
+  }
+}
+
+// The host's own scale factor wins over BRICKHUT_SCALE; without one the environment still picks.
+TEST_P(lv2UiTest, TheHostsScaleFactorWinsOverTheEnvironment) {
+  struct scaleCase {
+    const char* environment;
+    float factor;
+    int width, height;
+  };
+  for (const scaleCase c : {scaleCase{"2", 1.0f, 500, 402}, scaleCase{"1", 1.5f, 750, 603},
+                            scaleCase{"1.5", 0.0f, 750, 603}}) {
+    ScaleEnvironment environment(c.environment);
+    openUi(c.factor);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
+    EXPECT_EQ(a.width, c.width) << c.environment << " and " << c.factor;
+    EXPECT_EQ(a.height, c.height) << c.environment << " and " << c.factor;
     closeUi();
   }
 }
