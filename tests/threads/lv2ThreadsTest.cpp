@@ -2,7 +2,7 @@
 // blocks and raises the Repeat port before each; the state thread saves over and over. Every
 // saved state holds, for Repeat, the port value the effect had taken in and a bank value at least
 // as far on: a port value recorded with a bank that does not include it yet would undo the move
-// on reload. TSan runs this program (label threads).
+// on reload.
 #include <gtest/gtest.h>
 
 #include <atomic>
