@@ -12,6 +12,9 @@ class PluginLibrary {
  public:
   // Any thread. Answers null and fills error when the file cannot be loaded or has no entry point.
   static std::shared_ptr<PluginLibrary> open(const std::string& path, std::string* error = nullptr);
+  // Any thread. Loads any module without looking for the VST 2 entry point (entry() is null): the
+  // other formats' hosts find their own entry with symbol().
+  static std::shared_ptr<PluginLibrary> openModule(const std::string& path, std::string* error = nullptr);
   ~PluginLibrary();
 
   PluginLibrary(const PluginLibrary&) = delete;
