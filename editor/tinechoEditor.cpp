@@ -37,8 +37,10 @@ void tinechoEditor::setRectFor(float setScale) {
 }
 
 float tinechoEditor::requestedScale() const {
+  const float fromHost = hostScale.load(std::memory_order_acquire);
+  if (fromHost && hostScaleWins.load(std::memory_order_acquire)) return fromHost;
   if (const float fromEnvironment = editorScale::environmentScale()) return fromEnvironment;
-  return hostScale.load(std::memory_order_acquire);
+  return fromHost;
 }
 
 float tinechoEditor::chooseScale(void* parentWindow) const {
@@ -55,9 +57,10 @@ bool tinechoEditor::getRect(ERect** answer) {
   return AEffGUIEditor::getRect(answer);
 }
 
-bool tinechoEditor::setHostScale(float factor) {
+bool tinechoEditor::setHostScale(float factor, bool overridesEnvironment) {
   const float setScale = editorScale::setScaleFor(factor);
   if (!setScale) return false;
+  hostScaleWins.store(overridesEnvironment, std::memory_order_release);
   hostScale.store(setScale, std::memory_order_release);
   hostScaleChanged.store(true, std::memory_order_release);
   return true;

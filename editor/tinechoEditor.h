@@ -5,7 +5,8 @@
 //
 // The panel exists at 1x, 1.5x and 2x (editorScale.h). Each open picks one, first match winning:
 // the BRICKHUT_SCALE environment variable, the host's editor-scale request, the desktop's scale
-// (X11 Xft.dpi, Windows window DPI), else 1x. Every rectangle, strip, drag distance and the
+// (X11 Xft.dpi, Windows window DPI), else 1x; a host request that overrides the environment comes
+// first. Every rectangle, strip, drag distance and the
 // outline scale with it.
 //
 // Threads: the host's GUI thread runs everything except setParameter, setLearnHighlight and
@@ -66,8 +67,10 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // signalled while closed never shows on its own.
   void setLearnHighlight(std::int32_t tag, bool on);
   // Any thread: the host's editor-scale request (any positive factor; the nearest set at or above
-  // it is used). False, and nothing changes, for a factor that is not a positive number.
-  bool setHostScale(float factor);
+  // it is used). False, and nothing changes, for a factor that is not a positive number. A request
+  // that overrides the environment wins over BRICKHUT_SCALE too (the rule of the formats whose
+  // hosts set the scale themselves); a VST 2 host's does not.
+  bool setHostScale(float factor, bool overridesEnvironment = false);
 
 #if BH_OFFSCREEN_PROBE
   // Test build only. GUI thread. While open offscreen: *probe = this editor's probe, true.
@@ -126,5 +129,6 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // The host's last editor-scale request as a set scale (0: none yet), and whether idle still has
   // to look at it.
   std::atomic<float> hostScale{0.0f};
+  std::atomic<bool> hostScaleWins{false};
   std::atomic<bool> hostScaleChanged{false};
 };

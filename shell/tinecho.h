@@ -73,6 +73,8 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   void toggleLearn(int index) override { learn.toggleLearn(index); }
   // Any thread: the parameter learning waits for, or -1.
   int learningParameter() const override { return learn.waitingParam(); }
+  // Any thread: the controller number that drives parameter index in the current program, or -1.
+  int learnedController(int index) const { return learn.controllerFor(index); }
 
   // Any thread: the channel layout the echo voice serves, 1 or 2 each.
   int connectedInputCount() const { return connectedInputs.load(std::memory_order_relaxed); }

@@ -12,22 +12,19 @@ namespace {
 constexpr int kSliderWidth = 2;
 constexpr int kSliderPrecision = 1;
 
+// The registry's type code of each parameter, by index: how its real value follows the
+// normalised one (the names and ranges are param::kTable's).
+constexpr int32_t kTypes[param::kCount] = {
+    cw_paramManager::kParamLinear,  cw_paramManager::kParamLinear,  cw_paramManager::kParamLinear,
+    cw_paramManager::kParamPercent, cw_paramManager::kParamInteger, cw_paramManager::kParamInteger,
+};
+
 }  // namespace
 
 tinechoParamManager::tinechoParamManager() {
-  using namespace param;
-  this->addParam(kMicLevel, kNames[kMicLevel], "Mic Lvl", "", kMicLevelMin, kMicLevelMax,
-                 kMicLevelDefault, kParamLinear);
-  this->addParam(kDelay, kNames[kDelay], "Delay", "", kDelayMinMs, kDelayMaxMs, kDelayDefaultMs,
-                 kParamLinear);
-  this->addParam(kRepeat, kNames[kRepeat], "Repeat", "", kRepeatMin, kRepeatMax, kRepeatDefault,
-                 kParamLinear);
-  this->addParam(kDepth, kNames[kDepth], "Depth", "", kDepthMinPercent, kDepthMaxPercent,
-                 kDepthDefaultPercent, kParamPercent);
-  this->addParam(kInputSelector, kNames[kInputSelector], "Input", "", kInputMic, kInputLine,
-                 kInputDefault, kParamInteger);
-  this->addParam(kPowerSwitch, kNames[kPowerSwitch], "Power", "", kPowerOff, kPowerOn, kPowerDefault,
-                 kParamInteger);
+  for (const param::identity& row : param::kTable)
+    this->addParam(row.index, row.name, row.shortName, row.unit, row.realMin, row.realMax, row.realDefault,
+                   kTypes[row.index]);
 }
 
 tinechoParamManager::~tinechoParamManager() = default;
