@@ -101,9 +101,14 @@ void effectAdapter::setSampleRate(double rate) { effect->setSampleRate(static_ca
 
 void effectAdapter::activate() { effect->resume(); }
 
-void effectAdapter::deactivate() { effect->suspend(); }
+// A deactivated effect drops its echo, so that the next activate starts from silence; the first
+// activate after creation finds the history empty already.
+void effectAdapter::deactivate() {
+  effect->suspend();
+  effect->clearEchoHistory();
+}
 
-void effectAdapter::reset() {}
+void effectAdapter::reset() { effect->clearEchoHistory(); }
 
 // ---- One block -------------------------------------------------------------------------------------
 
@@ -215,11 +220,37 @@ void effectAdapter::editorGesture(gesture::kind what, int index, double formatVa
 
 void effectAdapter::queueGestures(bool on) { gesturesQueued.store(on, std::memory_order_relaxed); }
 
+// A begin goes in only with room for its end and the ends of the gestures still open, and a
+// gesture whose begin found no room leaves out its values and its end too, so that what the
+// consumer takes is always balanced. Values outside the reserve are dropped first.
 void effectAdapter::pushGesture(const gesture& g) {
   const std::uint32_t write = gestureWrite.load(std::memory_order_relaxed);
-  const std::uint32_t used = write - gestureRead.load(std::memory_order_acquire);
-  const std::uint32_t room = kGestureQueueSize - used;
-  if (room == 0 || (g.what == gesture::kValue && room <= kGestureReserve)) return;
+  const std::uint32_t room = kGestureQueueSize - (write - gestureRead.load(std::memory_order_acquire));
+  const std::uint32_t bit = 1u << g.index;
+  int openCount = 0;
+  for (int i = 0; i < param::kCount; ++i) openCount += (openGestures >> i) & 1u;
+  switch (g.what) {
+    case gesture::kBegin:
+      if (openGestures & bit) return;  // already open: the end to come closes it
+      if (room < static_cast<std::uint32_t>(openCount) + 2) {
+        droppedGestures |= bit;
+        return;
+      }
+      droppedGestures &= ~bit;
+      openGestures |= bit;
+      break;
+    case gesture::kValue:
+      if ((droppedGestures & bit) || room <= kGestureReserve) return;
+      break;
+    case gesture::kEnd:
+      if (droppedGestures & bit) {
+        droppedGestures &= ~bit;
+        return;
+      }
+      if (!(openGestures & bit) || room == 0) return;
+      openGestures &= ~bit;
+      break;
+  }
   gestureRing[write % kGestureQueueSize] = g;
   gestureWrite.store(write + 1, std::memory_order_release);
 }

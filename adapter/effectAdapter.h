@@ -134,7 +134,8 @@ class effectAdapter {
   static constexpr int kGestureReserve = 2 * param::kCount;
   // Main thread: whether editor gestures are also queued for takeGesture (besides going to the
   // editor listener, which can ask its host for a flush). A queue that fills up because nobody
-  // takes drops values first: the last kGestureReserve places are kept for begins and ends.
+  // takes drops values first (the last kGestureReserve places are kept for begins and ends), and
+  // then whole gestures: what is taken always has an end for every begin.
   void queueGestures(bool on);
   // Audio-thread rules (the one consumer): the next queued gesture into *out; false when none.
   bool takeGesture(gesture* out);
@@ -237,4 +238,6 @@ class effectAdapter {
   std::atomic<bool> gesturesQueued{false};
   gesture gestureRing[kGestureQueueSize] = {};
   std::atomic<std::uint32_t> gestureWrite{0}, gestureRead{0};
+  // The producer's own: gestures whose begin is queued, and whose begin found no room.
+  std::uint32_t openGestures = 0, droppedGestures = 0;
 };

@@ -10,10 +10,10 @@
 // LV2 keeps the same three fields as separate state properties (version, program, bank), and a
 // preset there may carry the program alone; stateParts is that common shape.
 //
-// Which states load: a version from kOldestStateVersion up to the running plug-in's own, every
-// one of which wrote this layout; a later version may have a layout this build cannot read and is
-// refused, as is a state that is empty, short, long, foreign or names a program outside 0..4. A
-// refused state changes nothing.
+// Which states load: any version that wrote the layout this build reads (shell/stateLayout.h, from
+// kOldestStateVersion up to the running plug-in's own); a later version may have a layout this
+// build cannot read and is refused, as is a state that is empty, short, long, foreign or names a
+// program outside 0..4. A refused state changes nothing.
 #pragma once
 
 #include <array>
@@ -23,12 +23,13 @@
 
 #include "plugin/pluginInfo.h"
 #include "shell/programRecord.h"
+#include "shell/stateLayout.h"
 
 namespace stateBlob {
 
 constexpr std::uint8_t kTag[4] = {'C', 'W', 'r', 'v'};
 // The first version that saved programs and the current program this way.
-constexpr std::int32_t kOldestStateVersion = 1000;
+constexpr std::int32_t kOldestStateVersion = stateLayout::kLayouts[0].version;
 constexpr std::int32_t kWriterVersion = pluginInfo::kVendorVersion;
 constexpr std::size_t kVersionOffset = 4;
 constexpr std::size_t kProgramOffset = 8;
@@ -39,7 +40,7 @@ using bytes = std::array<std::uint8_t, kBytes>;
 
 // Any thread. Whether a writer's version is one whose state this build reads.
 constexpr bool isReadableVersion(std::int64_t version) {
-  return version >= kOldestStateVersion && version <= kWriterVersion;
+  return stateLayout::writtenBy(version) == stateLayout::bankAndProgram;
 }
 
 // The fields of a state, as LV2's properties carry them. bank is null when a state has none (an

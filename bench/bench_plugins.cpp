@@ -6,6 +6,8 @@
 // ns per frame and the cost ratios the case names ("a/b": a's cost per frame over b's). Run:
 //   ninja -C build/<dir> bench_plugins && build/<dir>/bench/bench_plugins
 // BH_BENCH_REFERENCE=<another build of BrickhutReverb.so> adds that build to the ours-only cases.
+// BM_lv2_vs_vst2 loads the LV2 bundle's binary through its descriptor, as an LV2 host does, and
+// times its run (the format glue and the effect adapter) beside the VST 2 binary's process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,8 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+
+#include "adapter/formatValues.h"
 #include "host/testHost.h"
+#include "lv2/lv2Ports.h"
 #include "plugin/parameters.h"
+#include "shell/tinecho.h"
 
 namespace {
 
@@ -54,6 +62,8 @@ struct contender {
   std::shared_ptr<PluginLibrary> library;
   std::unique_ptr<Host> host = std::make_unique<Host>();
   std::unique_ptr<Plugin> plugin;
+  // One block through the instance: the VST 2 record's process, or another format's call.
+  std::function<void(float** ins, float** outs, std::int32_t frames)> process;
   std::int32_t frames = hostBlock;
   std::size_t offset = 0;           // where in the noise the next block starts
   // Before each block: sets parameters or the input as the case wants; false when the block that
@@ -106,6 +116,7 @@ std::unique_ptr<contender> load(const std::string& name, const std::string& path
   c->plugin->setSampleRate(sampleRate);
   c->plugin->setBlockSize(hostBlock);
   c->plugin->resume();
+  c->process = [p = c->plugin.get()](float** ins, float** outs, std::int32_t frames) { p->process(ins, outs, frames); };
   c->prepare = [](contender& self, std::vector<float>& l, std::vector<float>& r) {
     const float* n = noise().data();
     std::copy(n + self.offset, n + self.offset + self.frames, l.begin());
@@ -162,13 +173,61 @@ bool echoes(contender& c) {
       std::fill(inL.begin(), inL.end(), 0.0f);
       std::fill(inR.begin(), inR.end(), 0.0f);
       if (b == 0) inL[0] = inR[0] = 0.5f;
-      c.plugin->process(ins, outs, hostBlock);
+      c.process(ins, outs, hostBlock);
       for (int i = 0; b > 4 && i < hostBlock; ++i) largest = std::max(largest, std::fabs(outL[i]));
     }
     if (largest > 1e-4f) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// One LV2 instance of the bundle's binary, its ports connected as a host connects them: the
+// control ports at the values the bundle's Turtle gives as defaults, no MIDI.
+struct lv2Instance {
+  void* library = nullptr;
+  const LV2_Descriptor* descriptor = nullptr;
+  LV2_Handle handle = nullptr;
+  float controls[lv2Ports::kControlCount] = {};
+  ~lv2Instance() {
+    if (handle) {
+      descriptor->deactivate(handle);
+      descriptor->cleanup(handle);
+    }
+    if (library) dlclose(library);
+  }
+};
+
+std::unique_ptr<contender> lv2Ours(const std::string& name, std::string* error) {
+  auto c = ours(name, error);  // the prepare of every instance of ours; its record stays unused
+  if (!c) return nullptr;
+  auto lv2 = std::make_shared<lv2Instance>();
+  const std::string path = std::string(BH_LV2_BUNDLE) + "/" + lv2Ports::kBinaryName;
+  lv2->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto entry = lv2->library ? reinterpret_cast<LV2_Descriptor_Function>(dlsym(lv2->library, "lv2_descriptor")) : nullptr;
+  lv2->descriptor = entry ? entry(0) : nullptr;
+  const LV2_Feature* const features[] = {nullptr};
+  lv2->handle = lv2->descriptor ? lv2->descriptor->instantiate(lv2->descriptor, sampleRate, BH_LV2_BUNDLE, features) : nullptr;
+  if (!lv2->handle) {
+    *error = "cannot instantiate " + path;
+    return nullptr;
+  }
+  tinecho defaults(nullptr);
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) {
+    lv2->controls[i] = formatValues::toFormat(i, defaults.getParameter(i));
+    lv2->descriptor->connect_port(lv2->handle, lv2Ports::kFirstControl + i, &lv2->controls[i]);
+  }
+  lv2->descriptor->connect_port(lv2->handle, lv2Ports::kMidiIn, nullptr);
+  lv2->descriptor->activate(lv2->handle);
+  c->process = [lv2](float** ins, float** outs, std::int32_t frames) {
+    const LV2_Descriptor* d = lv2->descriptor;
+    d->connect_port(lv2->handle, lv2Ports::kInLeft, ins[0]);
+    d->connect_port(lv2->handle, lv2Ports::kInRight, ins[1]);
+    d->connect_port(lv2->handle, lv2Ports::kOutLeft, outs[0]);
+    d->connect_port(lv2->handle, lv2Ports::kOutRight, outs[1]);
+    d->run(lv2->handle, static_cast<std::uint32_t>(frames));
+  };
+  return c;
 }
 
 using contenders = std::vector<std::unique_ptr<contender>>;
@@ -186,7 +245,7 @@ void runSideBySide(benchmark::State& state, contenders& all, const ratios& compa
   for (auto& c : all) {
     for (std::int64_t done = 0; done < 4 * framesPerSecond; done += c->frames) {
       block(*c);
-      c->plugin->process(ins, outs, c->frames);
+      c->process(ins, outs, c->frames);
       if (c->observe) c->observe(*c, outL);
     }
     c->seconds = 0.0;
@@ -199,7 +258,7 @@ void runSideBySide(benchmark::State& state, contenders& all, const ratios& compa
       for (;;) {
         const bool timed = block(c);
         const auto start = std::chrono::steady_clock::now();
-        c.plugin->process(ins, outs, c.frames);
+        c.process(ins, outs, c.frames);
         const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
@@ -371,6 +430,22 @@ void BM_mono_vs_stereo(benchmark::State& state) {
   runPair(state, "mono", "stereo", 0.0f, connectOneOutput);
 }
 
+// The LV2 build (its glue on the effect adapter) beside the VST 2 binary, Mic, at the host's
+// 512-frame blocks and at 32-frame ones.
+void BM_lv2_vs_vst2(benchmark::State& state) {
+  std::string error;
+  contenders all;
+  ratios compared;
+  for (const std::int32_t frames : {hostBlock, 32}) {
+    all.push_back(ours("vst2@" + std::to_string(frames), &error));
+    if (all.back()) all.back()->frames = frames;
+    all.push_back(lv2Ours("lv2@" + std::to_string(frames), &error));
+    if (all.back()) all.back()->frames = frames;
+    compared.push_back({all.size() - 1, all.size() - 2});
+  }
+  if (loaded(state, all, error)) runSideBySide(state, all, compared);
+}
+
 // The reference build against ours in the main cases (stereo or mono), when one is given.
 void BM_reference(benchmark::State& state) {
   const char* other = referenceBuild();
@@ -399,6 +474,7 @@ BENCHMARK(BM_glide_vs_steady)->ArgName("line")->Arg(0)->Arg(1)->Unit(benchmark::
 BENCHMARK(BM_tail_vs_loud)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lv2_vs_vst2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference)
     ->ArgNames({"line", "mono"})
     ->ArgsProduct({{0, 1}, {0, 1}})

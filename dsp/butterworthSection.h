@@ -49,6 +49,9 @@ class butterworthSection {
   float getB1() const { return state.b1; }
   float getB2() const { return state.b2; }
   float lastOutput() const { return state.y1; }
+  // The owner's thread, while the section is not stepped: the history back to zero, as at
+  // construction; the coefficients stay.
+  void clearHistory() { state.x1 = state.x2 = state.y1 = state.y2 = 0.0f; }
 
   // Four sections in the four lanes of one register, for a loop that steps them together. The
   // coefficients change only with the rate, so the owner keeps them in lanes (host thread, while

@@ -52,7 +52,11 @@ void delayLine::clear() {
   std::fill(heads.buffer, heads.buffer + heads.length, 0.0f);
   heads.readPos = 0.0f;
   heads.writePos = static_cast<float>(heads.delaySamples - 1);
+  heads.lastInput = 0.0f;
+  heads.output = 0.0f;
+  heads.resync = true;
   heads.stepForDifference = noDistanceYet;
+  heads.step = 1.0f;
 }
 
 void delayLine::setDelay(float ms) {

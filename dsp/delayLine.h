@@ -97,7 +97,9 @@ class delayLine {
   delayLine(const delayLine&) = delete;
   delayLine& operator=(const delayLine&) = delete;
 
-  // Host thread, at the owner's construction: silence, heads back to their starting places.
+  // Host thread, at the owner's construction or while processing is stopped: silence, heads back
+  // to their starting places, and the next call places the read head at the target distance at
+  // once, as a new line's first call does. The target distance and the length stay.
   void clear();
   // Audio thread, at a block start (the owner re-times its lines there). Milliseconds; anything,
   // including NaN, becomes a target distance the line can hold.

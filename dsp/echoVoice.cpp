@@ -220,6 +220,17 @@ void echoVoice::setSampleRate(float rate) {
   delayChanged.store(true, std::memory_order_release);
 }
 
+void echoVoice::clearHistory() {
+  leftLine.clear();
+  rightLine.clear();
+  leftHighPass.clearHistory();
+  rightHighPass.clearHistory();
+  leftLowPass.clearHistory();
+  rightLowPass.clearHistory();
+  feedbackLeft = 0.0f;
+  feedbackRight = 0.0f;
+}
+
 void echoVoice::setMicLevel(float level) {
   micLevel.store(heldWithinLimit(level), relaxed);
   settingsChanged();

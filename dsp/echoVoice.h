@@ -37,6 +37,11 @@ class echoVoice {
   // finite or above 768 kHz is ignored.
   void setSampleRate(float rate);
 
+  // Host thread, never beside process: the echo's history (both delay lines, the four filter
+  // sections and the feedback samples) back to silence, as at construction, so the next block
+  // starts with no tail. The settings, the rate and the delay time stay.
+  void clearHistory();
+
   // Any thread, at any time (the audio thread reads them at its next stretch of up to 128 frames;
   // the delay time at the next block start). Values are real parameter values.
   void setMicLevel(float level);      // 0 to 1

@@ -1,7 +1,7 @@
-// One LV2 plug-in instance: the effect object, driven by the LV2 host's ports and state calls
-// instead of a VST 2 host. It converts and routes only: control ports become setParameter calls,
-// MIDI atoms become processEvents, the audio ports become processReplacing's channel pointers and
-// the effect's pin queries, and the state is the effect's bank chunk and current program.
+// One LV2 plug-in instance: the LV2 host's ports and state calls, converted for the effect adapter.
+// Control ports become host value changes when they change, MIDI atoms become MIDI messages, the
+// audio ports become the block's channels (an unconnected second one gives the effect's mono
+// behaviour), and the state is the adapter's state fields as three properties.
 #pragma once
 
 #include <lv2/atom/atom.h>
@@ -10,41 +10,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "adapter/effectAdapter.h"
 #include "lv2/lv2Ports.h"
 #include "shell/tinecho.h"
-
-// What an open UI with instance access receives from the effect's editor: its gestures, to write
-// to the host's ports. GUI thread.
-class lv2EditSink {
- public:
-  virtual ~lv2EditSink() = default;
-  virtual void automate(int param, float normalised) = 0;
-  virtual void beginEdit(int param) = 0;
-  virtual void endEdit(int param) = 0;
-};
-
-// What the effect's host callback answers to audioMasterVersion, in the plug-in and in its UI.
-constexpr VstIntPtr kHostVersion = 2400;
-
-// Hands an editor gesture the effect's host callback received (audioMasterAutomate, BeginEdit or
-// EndEdit) to the sink. Answers 1 when it was such a gesture and a sink took it, else 0. GUI thread.
-inline VstIntPtr forwardEdit(lv2EditSink* sink, VstInt32 opcode, VstInt32 index, float opt) {
-  if (!sink) return 0;
-  switch (opcode) {
-    case audioMasterAutomate:
-      sink->automate(index, opt);
-      return 1;
-    case audioMasterBeginEdit:
-      sink->beginEdit(index);
-      return 1;
-    case audioMasterEndEdit:
-      sink->endEdit(index);
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 class lv2Effect {
  public:
@@ -57,31 +27,27 @@ class lv2Effect {
   // Audio thread (or whichever the host connects on); data may be null for the optional second
   // input and output.
   void connect(std::uint32_t port, void* data);
-  // Instantiation thread.
-  void activate() { effect.resume(); }
-  void deactivate() { effect.suspend(); }
+  // Instantiation thread. Every activate starts from silence, as LV2 asks.
+  void activate() { adapter->activate(); }
+  void deactivate() { adapter->deactivate(); }
   // Audio thread: control changes at block start, then the block's MIDI, then the audio.
   void run(std::uint32_t frames);
 
   // Instantiation thread, never during run (the LV2 state rules).
   LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
-  // Refuses a state of another version, or one with a missing or damaged property, without
-  // changing anything.
+  // Loads a state of any version that wrote the layout this build knows; refuses one that the
+  // adapter does not load (a later or unknown version, a program outside 0..4), or with a missing
+  // or damaged property, without changing anything.
   LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   // For the UI, through instance access. GUI thread.
-  tinecho& effectObject() { return effect; }
-  void attachEditSink(lv2EditSink* sink) { editSink.store(sink, std::memory_order_release); }
+  effectAdapter& effect() { return *adapter; }
+  // For tests that reach the running effect through instance access.
+  tinecho& effectObject() { return adapter->effectForTests(); }
 
  private:
-  explicit lv2Effect(const LV2_URID_Map* map);
-  // The effect's host callback: pin queries from the connections, editor gestures to the UI.
-  static VstIntPtr VSTCALLBACK hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
-                                            VstIntPtr value, void* ptr, float opt);
-  VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, float opt);
-  void updateConnections();
+  lv2Effect(const LV2_URID_Map* map, std::unique_ptr<effectAdapter> adapter);
   void applyControlPorts();
-  float normalisedFor(int param, float portValue);
   void deliverMidi();
   // The port values that show the effect's current parameters; a host value equal to one of
   // them is no change.
@@ -98,7 +64,5 @@ class lv2Effect {
   const LV2_Atom_Sequence* midiIn = nullptr;
 
   std::atomic<float> lastPortValue[lv2Ports::kControlCount];
-  std::atomic<lv2EditSink*> editSink{nullptr};
-
-  tinecho effect;
+  std::unique_ptr<effectAdapter> adapter;
 };

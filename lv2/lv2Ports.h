@@ -1,11 +1,11 @@
-// The LV2 face of the effect: its URIs, the port list, and how a control port's value and the
-// effect's normalised parameter value turn into each other. The plug-in, its UI, the Turtle the
-// bundle ships and the tests all read these, so a port symbol (what a host's session stores) is
-// written down once.
+// The LV2 face of the effect: its URIs and the port list. A control port shows its parameter on the
+// format scale of adapter/formatValues.h, under the symbol param::kTable gives it (what a host's
+// session stores). The plug-in, its UI, the Turtle the bundle ships and the tests all read these.
 #pragma once
 
 #include <cstdint>
 
+#include "adapter/formatValues.h"
 #include "plugin/parameters.h"
 
 namespace lv2Ports {
@@ -37,22 +37,16 @@ enum Port : std::uint32_t {
 };
 constexpr int kControlCount = kPortCount - kFirstControl;
 
-// Symbols of the non-parameter ports, by port index, and of the parameters, by parameter index.
+// Symbols and names of the non-parameter ports, by port index; a control port's come from
+// param::kTable.
 constexpr const char* kAudioMidiSymbols[kFirstControl] = {"in_left", "in_right", "out_left",
                                                           "out_right", "midi_in"};
 constexpr const char* kAudioMidiNames[kFirstControl] = {"In Left", "In Right", "Out Left",
                                                         "Out Right", "MIDI In"};
-constexpr const char* kControlSymbols[kControlCount] = {"mic_level",      "delay",       "repeat",
-                                                        "depth",          "input_selector",
-                                                        "power_switch"};
 
-// Any thread. The port value that shows normalised value n: ten times n for a slider (the product
-// the host's VST 2 display prints); for a switch its position 0 or 1, the one the effect acts with
-// (sounding::switchIsOn).
-float normalisedToPort(int param, float n);
-// Any thread. The normalised value a host's port value stands for: a tenth of a slider value, a
-// switch position unchanged. A float on the 0 to 10 scale cannot name every normalised float, so
-// the plug-in first looks for a program value the port shows (lv2Effect::normalisedFor).
-float portToNormalised(int param, float value);
+// Any thread. The port value that shows normalised value n, and the normalised value a port value
+// stands for by arithmetic alone (formatValues::toFormat, toNormalised).
+inline float normalisedToPort(int param, float n) { return formatValues::toFormat(param, n); }
+inline float portToNormalised(int param, float value) { return formatValues::toNormalised(param, value); }
 
 }  // namespace lv2Ports

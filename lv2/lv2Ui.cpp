@@ -3,7 +3,7 @@
 //
 // With instance access (Ardour, Carla, jalv) the UI opens the running effect's own editor, so MIDI
 // learning (Ctrl+Shift, the outline) works as in the VST 2 build; without it the UI opens the editor
-// of an effect object of its own that only mirrors the ports. Either way a gesture reaches the host
+// of an effect adapter of its own that only mirrors the ports. Either way a gesture reaches the host
 // as port writes framed by the touch extension, and the host's port events move the controls at
 // the next idle. Everything here runs on the host's UI thread.
 #include <lv2/core/lv2.h>
@@ -18,8 +18,7 @@
 #include <memory>
 #include <new>
 
-#include "editor/tinechoEditor.h"
-#include "gui/frame.h"
+#include "adapter/effectAdapter.h"
 #include "lv2/lv2Effect.h"
 #include "lv2/lv2Ports.h"
 
@@ -44,7 +43,7 @@ float hostScaleFactor(const LV2_Feature* const* features) {
   return 0.0f;
 }
 
-class lv2Ui : public lv2EditSink {
+class lv2Ui : public editorListener {
  public:
   static lv2Ui* create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                        const LV2_Feature* const* features);
@@ -52,28 +51,28 @@ class lv2Ui : public lv2EditSink {
 
   void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
   int idle() {
-    editor->idle();
+    effect->editorIdle();
     return 0;
   }
 
-  // lv2EditSink: the editor's gestures, to the host's ports.
-  void automate(int param, float normalised) override;
-  void beginEdit(int param) override { touch(param, true); }
-  void endEdit(int param) override { touch(param, false); }
+  // editorListener: the editor's gestures, to the host's ports.
+  void beginGesture(int param) override { touch(param, true); }
+  void gestureValue(int param, double value) override;
+  void endGesture(int param) override { touch(param, false); }
+  bool resizeEditor(int width, int height) override {
+    return resize && resize->ui_resize(resize->handle, width, height) == 0;
+  }
 
  private:
   lv2Ui(LV2UI_Write_Function write, LV2UI_Controller controller) : write(write), controller(controller) {}
-  // The mirror effect's host callback: its editor's gestures come here.
-  static VstIntPtr VSTCALLBACK mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index,
-                                              VstIntPtr value, void* ptr, float opt);
   void touch(int param, bool grabbed);
 
   LV2UI_Write_Function write;
   LV2UI_Controller controller;
   const LV2UI_Touch* touchFeature = nullptr;
-  lv2Effect* instance = nullptr;      // with instance access
-  std::unique_ptr<tinecho> mirror;    // without it
-  tinechoEditor* editor = nullptr;    // owned by its effect
+  const LV2UI_Resize* resize = nullptr;
+  std::unique_ptr<effectAdapter> mirror;  // without instance access
+  effectAdapter* effect = nullptr;        // the running instance's, or the mirror
 };
 
 lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
@@ -83,51 +82,40 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   std::unique_ptr<lv2Ui> ui(new (std::nothrow) lv2Ui(write, controller));
   if (!ui) return nullptr;
   ui->touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
-  tinecho* effect = nullptr;
+  ui->resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
   if (auto* handle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI))) {
-    ui->instance = static_cast<lv2Effect*>(handle);
-    effect = &ui->instance->effectObject();
+    ui->effect = &static_cast<lv2Effect*>(handle)->effect();
   } else {
-    ui->mirror = std::make_unique<tinecho>(&mirrorCallback);
-    ui->mirror->getAeffect()->user = ui.get();
-    effect = ui->mirror.get();
+    ui->mirror = effectAdapter::create(0.0);
+    ui->effect = ui->mirror.get();
   }
-  // One editor per effect: a second UI on the same instance is refused (and must not close the
-  // first one's editor on its way out).
-  auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
-  if (!editor || editor->isOpened()) return nullptr;
-  ui->editor = editor;
-  // A host's scale factor picks the panel's size like a VST 2 host's editor-scale request.
-  if (const float factor = hostScaleFactor(features)) editor->setHostScale(factor);
-  if (ui->instance) ui->instance->attachEditSink(ui.get());
-  if (!ui->editor->open(parent) || !ui->editor->getFrame() || !ui->editor->getFrame()->getPlatformWindow()) {
-    if (ui->instance) ui->instance->attachEditSink(nullptr);
+  // One editor per effect: a second UI on the same instance is refused (and must not take the
+  // first one's gestures or close its editor on its way out).
+  if (!ui->effect || ui->effect->editorIsOpen()) return nullptr;
+  // A host's scale factor picks the panel's size.
+  if (const float factor = hostScaleFactor(features)) ui->effect->setEditorScale(factor);
+  ui->effect->setEditorListener(ui.get());
+  if (!ui->effect->openEditor(parent) || !ui->effect->editorWindow()) {
+    ui->effect->setEditorListener(nullptr);
+    ui->effect = nullptr;
     return nullptr;
   }
-  *widget = ui->editor->getFrame()->getPlatformWindow()->nativeHandle();
-  if (auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize))) {
-    ERect* rect = nullptr;
-    if (ui->editor->getRect(&rect) && rect)
-      resize->ui_resize(resize->handle, rect->right - rect->left, rect->bottom - rect->top);
-  }
+  *widget = ui->effect->editorWindow();
+  int width = 0, height = 0;
+  if (ui->resize && ui->effect->editorSize(&width, &height)) ui->resize->ui_resize(ui->resize->handle, width, height);
   return ui.release();
 }
 
 lv2Ui::~lv2Ui() {
+  if (!effect) return;
   // The close ends gestures still open, which still reach the host.
-  if (editor) editor->close();
-  if (instance) instance->attachEditSink(nullptr);
+  effect->closeEditor();
+  effect->setEditorListener(nullptr);
 }
 
-VstIntPtr VSTCALLBACK lv2Ui::mirrorCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr,
-                                            void*, float opt) {
-  auto* ui = record ? static_cast<lv2Ui*>(record->user) : nullptr;
-  return opcode == audioMasterVersion ? kHostVersion : forwardEdit(ui, opcode, index, opt);
-}
-
-void lv2Ui::automate(int param, float normalised) {
+void lv2Ui::gestureValue(int param, double formatValue) {
   if (!param::isIndex(param)) return;
-  const float value = lv2Ports::normalisedToPort(param, normalised);
+  const float value = static_cast<float>(formatValue);
   write(controller, lv2Ports::kFirstControl + param, sizeof value, 0, &value);
 }
 
@@ -142,11 +130,10 @@ void lv2Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
   const int param = static_cast<int>(port - lv2Ports::kFirstControl);
   float value;
   std::memcpy(&value, buffer, sizeof value);
-  const float normalised = lv2Ports::portToNormalised(param, value);
   // The running effect hears the port from the host itself; only its editor is told here. The
   // mirror takes the value as its own, which shows it too.
-  if (mirror) mirror->setParameter(param, normalised);
-  else editor->setParameter(param, normalised);
+  if (mirror) mirror->hostValue(param, value);
+  else effect->showInEditor(param, value);
 }
 
 lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }

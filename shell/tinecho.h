@@ -26,6 +26,10 @@ class tinecho : public AudioEffectX, private midiLearnClient, private tinechoLea
   // Host thread.
   void suspend() override;
   void resume() override;
+  // Host thread, while processing is stopped: the echo starts again from silence (the delay
+  // lines, the filters and the feedback cleared; parameters, programs and learning stay). For the
+  // formats whose activation starts afresh; VST 2's resume keeps the tail and never calls it.
+  void clearEchoHistory() { voice.clearHistory(); }
   // Host thread, while suspended. Rates that are not usable are ignored.
   void setSampleRate(float rate) override;
 

@@ -105,7 +105,7 @@ std::string pluginTtl(tinecho& effect) {
     const float fallback = lv2Ports::normalisedToPort(i, effect.getParameter(i));
     t << "  ] , [\n    a lv2:InputPort , lv2:ControlPort ;\n"
       << "    lv2:index " << lv2Ports::kFirstControl + i << " ;\n"
-      << "    lv2:symbol " << quoted(lv2Ports::kControlSymbols[i]) << " ;\n"
+      << "    lv2:symbol " << quoted(param::kTable[i].symbol) << " ;\n"
       << "    lv2:name " << quoted(longName) << " ;\n    lv2:shortName " << quoted(shortName) << " ;\n"
       << "    lv2:default " << number(fallback) << " ;\n";
     if (param::isSlider(i)) {
@@ -154,7 +154,7 @@ std::string presetsTtl(tinecho& effect) {
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
       << "> ;\n  rdfs:label " << quoted(label) << " ;\n  lv2:port";
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
-      t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(lv2Ports::kControlSymbols[i])
+      t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(param::kTable[i].symbol)
         << " ; pset:value " << number(lv2Ports::normalisedToPort(i, effect.getParameter(i))) << " ]";
     t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << pluginInfo::kVendorVersion
       << "\"^^xsd:int ;\n    <" << lv2Ports::kStateProgramUri << "> \"" << p << "\"^^xsd:int\n  ] .\n\n";

@@ -106,6 +106,40 @@ TEST(echoVoice, PowerOffCopiesBitForBitAndTheStoredEchoResumes) {
   expectSameBits(after.out1, afterSteady.out1, "right echo after power returns");
 }
 
+// Cleared in the middle of a tail and of a glide, a voice has no echo left: it plays silence and
+// then noise like a new voice at the same settings, with either input and either output count.
+TEST(echoVoice, ClearedHistoryPlaysLikeANewVoice) {
+  for (int selector : {line, mic}) {
+    for (int outputs : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "selector " << selector << ", " << outputs << " outputs");
+      auto cleared = voiceWith(selector, 0.6f);
+      block loud(3000, 3);
+      loud.run(*cleared, 2, outputs);
+      cleared->setDelayTime(12.0f);
+      block gliding(200, 4);
+      gliding.run(*cleared, 2, outputs);
+      cleared->clearHistory();
+      EXPECT_EQ(cleared->getFeedbackLeft(), 0.0f);
+      EXPECT_EQ(cleared->getFeedbackRight(), 0.0f);
+
+      auto fresh = voiceWith(selector, 0.6f);
+      fresh->setDelayTime(12.0f);
+      block silence(4000, 5, 0.0f), after(5000, 6);
+      block silenceFresh = silence, afterFresh = after;
+      silence.run(*cleared, 2, outputs);
+      after.run(*cleared, 2, outputs);
+      silenceFresh.run(*fresh, 2, outputs);
+      afterFresh.run(*fresh, 2, outputs);
+      expectSameBits(silence.out0, silenceFresh.out0, "left, silence");
+      expectSameBits(silence.out1, silenceFresh.out1, "right, silence");
+      expectSameBits(after.out0, afterFresh.out0, "left");
+      expectSameBits(after.out1, afterFresh.out1, "right");
+      if (selector == line)
+        for (float y : silence.out0) ASSERT_EQ(bitsOf(y), 0u) << "no tail";
+    }
+  }
+}
+
 TEST(echoVoice, MicWithLevelZeroSoundsExactlyLikeLine) {
   for (int outputs : {1, 2}) {
     auto viaLine = voiceWith(line, 0.7f);

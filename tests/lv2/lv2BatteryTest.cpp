@@ -4,6 +4,7 @@
 // output throughout. Run under ASan and UBSan by the sanitizer build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -59,15 +60,21 @@ TEST(lv2BatteryLifecycle, EightInstancesLiveAtOnceAndFreeInAnyOrder) {
   }
 }
 
-TEST(lv2BatteryLifecycle, DeactivateActivateStormLeavesTheEchoUntouched) {
+// A restart before every block: each block sounds as the first block of a new instance would.
+TEST(lv2BatteryLifecycle, DeactivateActivateStormStartsEveryBlockFromSilence) {
+  constexpr int kBlock = 64;
   lv2World world;
-  lv2Instance stormed(world, 44100), steady(world, 44100);
-  const auto input = lv2TestSignal(44100, 0.5);
-  const auto got = stormed.process(input, {64}, [&](std::size_t) {
+  lv2Instance stormed(world, 44100);
+  const auto input = lv2TestSignal(44100, 0.1);
+  const auto got = stormed.process(input, {kBlock}, [&](std::size_t) {
     stormed.deactivate();
     stormed.activate();
   });
-  EXPECT_EQ(differingSamples(got, steady.process(input, {64})), 0u);
+  for (std::size_t at = 0; at < input.size(); at += 2 * kBlock) {
+    const std::vector<float> part(input.begin() + at, input.begin() + std::min(input.size(), at + 2 * kBlock));
+    const std::vector<float> block(got.begin() + at, got.begin() + at + part.size());
+    ASSERT_EQ(differingSamples(block, vstRender(vstSetup{}, part, {kBlock})), 0u) << "frame " << at / 2;
+  }
 }
 
 TEST(lv2BatteryLifecycle, StateBeforeAnyRunAndRestoreBeforeActivate) {

@@ -248,7 +248,7 @@ std::string lv2Instance::saveSession() {
       [](const char* symbol, void* user, uint32_t* size, uint32_t* type) -> const void* {
         auto* c = static_cast<context*>(user);
         for (int i = 0; i < lv2Ports::kControlCount; ++i)
-          if (std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0) {
+          if (std::strcmp(symbol, param::kTable[i].symbol) == 0) {
             *size = sizeof(float);
             *type = c->floatType;
             return &c->self->controls[i];
@@ -279,7 +279,7 @@ void lv2Instance::restoreThroughLilv(const LilvState* state) {
       [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
         auto* self = static_cast<lv2Instance*>(user);
         for (int i = 0; i < lv2Ports::kControlCount; ++i)
-          if (size == sizeof(float) && std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0)
+          if (size == sizeof(float) && std::strcmp(symbol, param::kTable[i].symbol) == 0)
             self->controls[i] = *static_cast<const float*>(value);
       },
       this, 0, world.features());

@@ -1,9 +1,11 @@
 // The LV2 build processes like the VST 2 binary, bit for bit: factory presets loaded as a host
-// loads them, rates, odd block sizes, one input or one output connected, and control port changes
-// between blocks.
+// loads them, rates, odd block sizes, one input or one output connected, control port changes
+// between blocks, and an activate after a deactivate, which starts from silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +100,7 @@ TEST(lv2Controls, PresetPortValuesAloneGiveTheProgramsOwnValues) {
     lv2Instance lv2(world, 44100);
     ASSERT_TRUE(lv2.valid());
     const auto values = world.presetValues(p);
-    for (int i = 0; i < lv2Ports::kControlCount; ++i) lv2.setControl(i, values.at(lv2Ports::kControlSymbols[i]));
+    for (int i = 0; i < lv2Ports::kControlCount; ++i) lv2.setControl(i, values.at(param::kTable[i].symbol));
     lv2.process(std::vector<float>(2, 0.0f), {1});
     const auto bank = lv2.bank();
     ASSERT_EQ(bank.size(), kBankBytes);
@@ -106,6 +108,87 @@ TEST(lv2Controls, PresetPortValuesAloneGiveTheProgramsOwnValues) {
       const std::size_t at = kRecordValuesOffset + i * sizeof(float);
       EXPECT_EQ(std::memcmp(&bank[at], &bank[p * kProgramRecordBytes + at], sizeof(float)), 0)
           << "program " << p << " parameter " << i;
+    }
+  }
+}
+
+namespace {
+struct restartCase {
+  const char* name;
+  int program;
+  float rate;
+  std::vector<std::size_t> restartBefore;  // blocks before which the host deactivates and activates
+};
+
+// The test signal's burst fills the first quarter; its echo rings on into the silence after it.
+const restartCase kRestarts[] = {
+    {"the first activate alone", 3, 44100, {}},
+    {"deactivate and activate before the first block", 3, 44100, {0}},
+    {"a restart in the burst", 1, 48000, {20}},
+    {"a restart in the tail", 3, 44100, {60}},
+    {"two restarts", 4, 96000, {30, 101}},
+};
+
+class lv2Restart : public ::testing::TestWithParam<restartCase> {};
+
+// After each restart the instance sounds like a VST 2 instance just started on the rest of the
+// signal: no tail from before. The first activate after instantiation changes nothing.
+TEST_P(lv2Restart, StartsFromSilenceLikeANewInstance) {
+  const restartCase& c = GetParam();
+  constexpr int kBlock = 256;
+  lv2World world;
+  lv2Instance lv2(world, c.rate);
+  ASSERT_TRUE(lv2.loadPreset(c.program));
+  const auto input = lv2TestSignal(c.rate);
+  const auto got = lv2.process(input, {kBlock}, [&](std::size_t b) {
+    if (std::count(c.restartBefore.begin(), c.restartBefore.end(), b)) {
+      lv2.deactivate();
+      lv2.activate();
+    }
+  });
+
+  vstSetup setup;
+  setup.rate = c.rate;
+  setup.program = c.program;
+  std::vector<float> want;
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t b : c.restartBefore) starts.push_back(std::min(input.size(), 2 * kBlock * b));
+  starts.push_back(input.size());
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    const std::vector<float> part(input.begin() + starts[k], input.begin() + starts[k + 1]);
+    const auto rendered = vstRender(setup, part, {kBlock});
+    want.insert(want.end(), rendered.begin(), rendered.end());
+  }
+  EXPECT_EQ(differingSamples(got, want), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, lv2Restart, ::testing::ValuesIn(kRestarts), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return s;
+});
+}  // namespace
+
+// An impulse, deactivate, activate: what was an echo at -25 dBFS and more is exact silence.
+TEST(lv2Activation, AnImpulsesEchoIsGoneAfterARestart) {
+  lv2World world;
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restarted" : "running on");
+    lv2Instance lv2(world, 44100);
+    std::vector<float> impulse(2 * 512, 0.0f);
+    impulse[0] = impulse[1] = 1.0f;
+    lv2.process(impulse, {512});
+    if (restart) {
+      lv2.deactivate();
+      lv2.activate();
+    }
+    const auto after = lv2.process(std::vector<float>(2 * 44100, 0.0f), {512});
+    float loudest = 0.0f;
+    for (float y : after) loudest = std::max(loudest, std::fabs(y));
+    if (restart) {
+      EXPECT_EQ(loudest, 0.0f);
+    } else {
+      EXPECT_GT(loudest, std::pow(10.0f, -25.0f / 20.0f)) << "the tail a restart must drop: " << loudest;
     }
   }
 }

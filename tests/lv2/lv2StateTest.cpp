@@ -1,9 +1,11 @@
 // LV2 state: the bank chunk and the current program, saved and restored through the plug-in's state
-// interface; a restored instance saves the same bytes and plays the same audio; damaged states and
-// states of another version are refused without changing anything.
+// interface; a restored instance saves the same bytes and plays the same audio; a state of an
+// earlier version loads; damaged states and states of a later or unknown version are refused
+// without changing anything.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -130,6 +132,23 @@ TEST(lv2State, APresetStateMakesItsProgramCurrentAndKeepsTheBank) {
   EXPECT_EQ(lv2.bank(), bankBefore);
 }
 
+// Every version so far wrote the same layout: a session saved by any of them loads, here or in a
+// later build.
+TEST(lv2State, AStateOfAnEarlierVersionLoadsLikeOneOfThisVersion) {
+  lv2World world;
+  lv2Instance source(world, 44100);
+  moveAway(source);
+  const lv2State current = source.save();
+  for (std::int32_t version : {1, 1000, 2000, pluginInfo::kVendorVersion - 1, pluginInfo::kVendorVersion}) {
+    SCOPED_TRACE(testing::Message() << "version " << version);
+    lv2State earlier = current;
+    earlier[lv2Ports::kStateVersionUri].bytes = intBytes(version);
+    lv2Instance lv2(world, 44100);
+    ASSERT_EQ(lv2.restore(earlier), LV2_STATE_SUCCESS);
+    EXPECT_EQ(lv2.save(), current) << "saved again as this version";
+  }
+}
+
 namespace {
 struct damage {
   const char* name;
@@ -138,8 +157,10 @@ struct damage {
 
 const damage kDamages[] = {
     {"no version", [](lv2State& s) { s.erase(lv2Ports::kStateVersionUri); }},
-    {"an older version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(pluginInfo::kVendorVersion - 1); }},
     {"a newer version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(pluginInfo::kVendorVersion + 1); }},
+    {"the largest version", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(INT32_MAX); }},
+    {"version 0", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(0); }},
+    {"version -1", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes = intBytes(-1); }},
     {"a version of another type", [](lv2State& s) { s[lv2Ports::kStateVersionUri].type = LV2_ATOM__Float; }},
     {"a version of 8 bytes", [](lv2State& s) { s[lv2Ports::kStateVersionUri].bytes.resize(8); }},
     {"no program", [](lv2State& s) { s.erase(lv2Ports::kStateProgramUri); }},

@@ -166,7 +166,7 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
   }
   static uint32_t onIndex(SuilController, const char* symbol) {
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
-      if (std::strcmp(symbol, lv2Ports::kControlSymbols[i]) == 0) return lv2Ports::kFirstControl + i;
+      if (std::strcmp(symbol, param::kTable[i].symbol) == 0) return lv2Ports::kFirstControl + i;
     return LV2UI_INVALID_PORT_INDEX;
   }
   static void onTouch(SuilController c, uint32_t port, bool grabbed) {
