@@ -71,7 +71,13 @@ TEST_F(clapLifecycle, RestartsClearTheTailOrKeepIt) {
     if (c.tailKept) {
       EXPECT_EQ(after, continued);
     } else {
-      EXPECT_EQ(energy(after), 0.0) << "from silence";
+      // From silence: what a fresh instance with the same settings gives (the preamp's own
+      // output on a silent input included).
+      auto unused = fresh();
+      loudestRepeats(*unused);
+      const auto freshOutput = clapRender(*unused, {}, silence(), {kBlock});
+      EXPECT_EQ(after, freshOutput);
+      EXPECT_LT(energy(after), energy(continued) / 100) << "the tail is gone";
     }
     // The settings stay whatever happened.
     for (int i = 0; i < param::kCount; ++i) EXPECT_EQ(p->value(clapIdOf(i)), reference->value(clapIdOf(i)));
