@@ -93,8 +93,8 @@ test-wine: build-windows
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win64
 
-# For the user (~/.vst, ~/.lv2, ~/.local/bin), or with PREFIX=/usr/local for everybody
-# (PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
+# For the user (~/.vst, ~/.lv2, ~/.clap, ~/.local/bin), or with PREFIX=/usr/local for everybody
+# (PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/clap, PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
 PREFIX ?=
 install: build-linux
 	PREFIX="$(PREFIX)" bash scripts/install.sh install $(LINUX_DIST)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# install.sh install|uninstall [DIST_DIR]: puts the Linux plug-in, its LV2 bundle and the render tool
-# where hosts and shells look, or takes exactly those files away again.
-#   PREFIX unset: for the user, ~/.vst, ~/.lv2 and ~/.local/bin.
-#   PREFIX=/usr/local (as root): for everybody, PREFIX/lib/vst, PREFIX/lib/lv2 and PREFIX/bin.
+# install.sh install|uninstall [DIST_DIR]: puts the Linux plug-in, its LV2 bundle, its CLAP file and
+# the render tool where hosts and shells look, or takes exactly those files away again.
+#   PREFIX unset: for the user, ~/.vst, ~/.lv2, ~/.clap and ~/.local/bin.
+#   PREFIX=/usr/local (as root): for everybody, PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/clap and
+#   PREFIX/bin.
 # DIST_DIR is the folder holding the built binaries (default: dist/linux-x86_64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,14 +11,15 @@ action=${1:-}
 dist=${2:-$root/dist/linux-x86_64}
 
 if [ -n "${PREFIX:-}" ]; then
-  plugin_dir=$PREFIX/lib/vst lv2_dir=$PREFIX/lib/lv2 bin_dir=$PREFIX/bin
+  plugin_dir=$PREFIX/lib/vst lv2_dir=$PREFIX/lib/lv2 clap_dir=$PREFIX/lib/clap bin_dir=$PREFIX/bin
 else
-  plugin_dir=$HOME/.vst lv2_dir=$HOME/.lv2 bin_dir=$HOME/.local/bin
+  plugin_dir=$HOME/.vst lv2_dir=$HOME/.lv2 clap_dir=$HOME/.clap bin_dir=$HOME/.local/bin
 fi
 # What goes where: one line per file or bundle folder, "source-name target-folder".
 files=(
   "BrickhutReverb.so $plugin_dir"
   "BrickhutReverb.lv2 $lv2_dir"
+  "BrickhutReverb.clap $clap_dir"
   "brickhut-render $bin_dir"
 )
 
@@ -53,7 +55,7 @@ case "$action" in
       fi
     done
     # The plug-in folders are ours to tidy when nothing else is in them; bin folders are shared.
-    rmdir "$plugin_dir" "$lv2_dir" 2>/dev/null || true
+    for dir in "$plugin_dir" "$lv2_dir" "$clap_dir"; do rmdir "$dir" 2>/dev/null || true; done
     ;;
   *)
     echo "usage: install.sh install|uninstall [DIST_DIR]  (PREFIX=... for a system-wide install)" >&2
