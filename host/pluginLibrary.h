@@ -24,6 +24,8 @@ class PluginLibrary {
   // Looks up any exported symbol (tests use it to see that "main" is there too).
   void* symbol(const char* name) const;
   const std::string& path() const { return path_; }
+  // The loader's handle of the module (an HMODULE on Windows, dlopen's handle elsewhere).
+  void* nativeHandle() const { return handle_; }
 
  private:
   PluginLibrary(void* handle, PluginEntry entry, std::string path)
