@@ -145,18 +145,20 @@ void effectAdapter::deliverMidi() {
 
 void effectAdapter::snapshot(learnSnapshot& s) const {
   const int program = effect->getProgram();
+  s.program = program;
   for (int i = 0; i < param::kCount; ++i) {
     s.values[i] = effect->programValue(program, i);
     s.controllers[i] = effect->learnedController(i);
   }
 }
 
-// A learned controller sets the current program's value; a program change cannot happen inside
-// processEvents, so any value that changed there was moved by a controller. A confirmed learn
-// changes the assignments.
+// A learned controller sets the current program's value, so a value that changed in processEvents
+// was moved by a controller, unless another thread changed the program meanwhile (then the host
+// knows the values it chose). A confirmed learn changes the assignments.
 void effectAdapter::noteLearning(const learnSnapshot& before) {
   learnSnapshot after;
   snapshot(after);
+  if (after.program != before.program) return;
   bool assigned = false;
   for (int i = 0; i < param::kCount; ++i) {
     if (!sameBits(before.values[i], after.values[i])) movedMask |= 1u << i;
@@ -364,6 +366,10 @@ void effectAdapter::setEditorListener(editorListener* l) { listener.store(l, std
 bool effectAdapter::setEditorScale(double factor) {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   return editor && editor->setHostScale(static_cast<float>(factor), true);
+}
+
+void effectAdapter::offerLearning(bool offered) {
+  if (auto* editor = static_cast<tinechoEditor*>(effect->getEditor())) editor->offerLearning(offered);
 }
 
 bool effectAdapter::editorSize(int* width, int* height) {

@@ -28,12 +28,13 @@
 //   - Mono: process() with one input or one output channel gives the effect's mono behaviour.
 //
 // Threads. "Main" is the host's main (GUI) thread; LV2's instantiation thread counts as main. The
-// audio operations (hostValue, midi, deliverMidi, process, takeLearnedMoves, takeGesture, reset,
-// selectProgram) allocate nothing, lock nothing and make no system call; they run on one thread at
-// a time (the audio thread, or the main thread where a format calls them while not processing, as a
-// CLAP flush may). Values, programs and learning are the effect's own atomics, so main-thread calls
-// may meet audio-thread calls at any time; hand-offs between the editor and the audio thread are
-// single-writer queues. Nothing here throws into a host: failures answer false or null.
+// audio operations (hostValue, midi, deliverMidi, process, takeLearnedMoves, takeGesture, reset)
+// allocate nothing, lock nothing and make no system call; they run on one thread at a time (the
+// audio thread, or the main thread where a format calls them while not processing, as a CLAP flush
+// may). selectProgram is real-time safe too and may come from any thread. Values, programs and
+// learning are the effect's own atomics, so main-thread calls (values, texts, programs, state, the
+// editor) may meet the audio operations at any time; hand-offs between the editor and the audio
+// thread are single-writer queues. Nothing here throws into a host: failures answer false or null.
 #pragma once
 
 #include <atomic>
@@ -158,15 +159,15 @@ class effectAdapter {
   void showInEditor(int index, double formatValue);
 
   // ---- Programs ------------------------------------------------------------------------------------
-  // Audio-thread rules, or main thread: makes factory or saved program p (0..4) current, with its
-  // values and learned controllers. False and nothing changes for another p.
+  // Any thread, real-time safe: makes factory or saved program p (0..4) current, with its values
+  // and learned controllers. False and nothing changes for another p.
   bool selectProgram(int program);
   // Any thread.
   int currentProgram() const;
   // Main thread. Program p's name (as VST 2 lists it), into out of at least kProgramNameBytes.
   bool programName(int program, char* out) const;
 
-  // ---- State (main thread, never during process) ------------------------------------------------
+  // ---- State (main thread; may run beside the audio operations) ------------------------------------
   // The blob (stateBlob.h): the same bytes for the same settings, every time.
   void saveState(stateBlob::bytes& out);
   // Loads a blob of size bytes; false, and nothing changes, for one that stateBlob::read refuses.
@@ -178,12 +179,17 @@ class effectAdapter {
   bool loadParts(const stateBlob::stateParts& parts);
 
   // ---- Editor (main thread) ----------------------------------------------------------------------
-  // The listener gestures and resize requests go to; null detaches. Attach before openEditor.
+  // The listener gestures and resize requests go to; null detaches. Attach before openEditor, and
+  // detach (or close the editor) before the listener goes.
   void setEditorListener(editorListener* listener);
   // The host's scale factor (1, 1.5, 2; others snap to the nearest supported one at or above). It
   // wins over the environment and the desktop, and applies at the next open, or at the next idle
   // of an open editor (which then asks resizeEditor). False for a factor that is not positive.
   bool setEditorScale(double factor);
+  // Whether the editor's Ctrl+Shift gesture starts MIDI learning (it does unless told otherwise).
+  // An adapter that never hears a controller (a stand-in that only mirrors a host's controls)
+  // does not offer it, so no outline waits for a controller that cannot come.
+  void offerLearning(bool offered);
   // The size in pixels that the open editor has, or that the next open will have.
   bool editorSize(int* width, int* height);
   // Opens the editor as a child of parent: an X11 Window id (cast through std::uintptr_t) on
@@ -210,6 +216,7 @@ class effectAdapter {
   void editorGesture(gesture::kind what, int index, double value);
   void updateConnections(bool secondInput, bool secondOutput);
   struct learnSnapshot {
+    int program;
     float values[param::kCount];
     int controllers[param::kCount];
   };

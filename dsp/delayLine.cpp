@@ -34,6 +34,10 @@ delayLine::delayLine(std::uint32_t length, std::uint32_t reserve, const dspRates
   heads.step = 1.0f;
 }
 
+// The one bound on the delay: 4 to N - 3 samples. The Delay parameter's own 4 to 150 ms (153 on
+// the right line) never meets it at rates from 1 kHz to 192 kHz; a Delay outside them, from a
+// chunk or a host value outside 0 to 1, or NaN, becomes the nearest distance the line holds, and
+// above 192 kHz the longest delays are held at the line's end.
 std::uint32_t delayLine::heldDelay(float samples) const {
   const std::uint32_t longest = heads.length - headroomSamples;
   if (!(samples >= static_cast<float>(minDelaySamples))) return minDelaySamples;  // also NaN
@@ -52,10 +56,14 @@ void delayLine::clear() {
   std::fill(heads.buffer, heads.buffer + heads.length, 0.0f);
   heads.readPos = 0.0f;
   heads.writePos = static_cast<float>(heads.delaySamples - 1);
+  heads.stepForDifference = noDistanceYet;
+}
+
+void delayLine::clearHistory() {
+  clear();
   heads.lastInput = 0.0f;
   heads.output = 0.0f;
   heads.resync = true;
-  heads.stepForDifference = noDistanceYet;
   heads.step = 1.0f;
 }
 

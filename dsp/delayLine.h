@@ -85,8 +85,9 @@ struct delayHeads {
 
 class delayLine {
  public:
-  // The target distance always stays within [minDelaySamples, N - headroomSamples], which keeps
-  // the read head behind the write head through any glide, whatever delay is asked for.
+  // The target distance always stays within [minDelaySamples, N - headroomSamples], 4 to N - 3
+  // samples, which keeps the read head behind the write head through any glide, whatever delay is
+  // asked for (heldDelay applies it; a README departure).
   static constexpr std::uint32_t minDelaySamples = 4;
   static constexpr std::uint32_t headroomSamples = 3;
 
@@ -97,10 +98,12 @@ class delayLine {
   delayLine(const delayLine&) = delete;
   delayLine& operator=(const delayLine&) = delete;
 
-  // Host thread, at the owner's construction or while processing is stopped: silence, heads back
-  // to their starting places, and the next call places the read head at the target distance at
-  // once, as a new line's first call does. The target distance and the length stay.
+  // Host thread, at the owner's construction: silence, heads back to their starting places.
   void clear();
+  // Host thread, while processing is stopped: the line as new, with nothing of what it carried:
+  // cleared, the last input and output zero, and the next call places the read head at the target
+  // distance at once, as a new line's first call does. The target distance and the length stay.
+  void clearHistory();
   // Audio thread, at a block start (the owner re-times its lines there). Milliseconds; anything,
   // including NaN, becomes a target distance the line can hold.
   void setDelay(float ms);

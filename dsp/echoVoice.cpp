@@ -47,8 +47,10 @@ BH_ALWAYS_INLINE value softClip(value v) {
   return clampToUnitRange((3.0f - squared * squared) * (v * 0.5f));
 }
 
-// Huge settings (a chunk may hold any float) would make the gains overflow and the output
-// non-finite; values in any reasonable range pass unchanged. Not-a-number reads as 0.
+// Huge settings (a chunk may hold any float, and a host may send one outside 0 to 1) would make
+// the gains overflow and the output non-finite; values in any reasonable range pass unchanged.
+// Not-a-number reads as 0. The bound is one of the README's departures: Mic Level is held to
+// ±1e6, and Depth's fraction (Depth / 100) to ±1e6, that is Depth to ±1e8 %.
 float heldWithinLimit(float v) {
   if (!(v == v)) return 0.0f;
   return std::fmin(std::fmax(v, -echoVoice::settingLimit), echoVoice::settingLimit);
@@ -221,8 +223,8 @@ void echoVoice::setSampleRate(float rate) {
 }
 
 void echoVoice::clearHistory() {
-  leftLine.clear();
-  rightLine.clear();
+  leftLine.clearHistory();
+  rightLine.clearHistory();
   leftHighPass.clearHistory();
   rightHighPass.clearHistory();
   leftLowPass.clearHistory();
@@ -232,7 +234,7 @@ void echoVoice::clearHistory() {
 }
 
 void echoVoice::setMicLevel(float level) {
-  micLevel.store(heldWithinLimit(level), relaxed);
+  micLevel.store(heldWithinLimit(level), relaxed);  // ±1e6: only a value far outside 0 to 1 meets it
   settingsChanged();
 }
 
@@ -247,7 +249,7 @@ void echoVoice::setRepeat(float amount) {
 }
 
 void echoVoice::setDepth(float percent) {
-  const float t = heldWithinLimit(percent * 0.01f);
+  const float t = heldWithinLimit(percent * 0.01f);  // ±1e6, Depth ±1e8 %: far outside 0 to 60
   dryGain.store(1.0f - t * t, relaxed);
   wetGain.store(1.0f - (t - 1.0f) * (t - 1.0f), relaxed);
   settingsChanged();

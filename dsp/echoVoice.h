@@ -24,7 +24,8 @@ class echoVoice {
   // Rate up to which the longest delay keeps its true time; memory for it is taken up front.
   static constexpr float highestTrueRate = 192000.0f;
   // Mic Level and the Depth fraction are held within this magnitude: far beyond any setting a
-  // host or chunk means, yet small enough that no gain or mix can overflow for audio input.
+  // host or chunk means, yet small enough that no gain or mix can overflow for audio input. Only
+  // values far outside the parameters' ranges meet it (a README departure).
   static constexpr float settingLimit = 1.0e6f;
 
   // Host thread, at the effect's construction. Takes all the memory the audio path will use.

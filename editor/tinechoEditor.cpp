@@ -1,5 +1,7 @@
 #include "editor/tinechoEditor.h"
 
+#include <cmath>
+
 #include "editor/editorScale.h"
 #include "editor/learnTarget.h"
 #include "editor/linearKnob.h"
@@ -15,6 +17,13 @@
 #include "vst/audioeffect.h"
 
 using namespace editorLayout;
+
+namespace {
+// The value a control shows for a parameter value. A NaN (a host's, or a chunk's) is the lowest
+// setting, as the effect acts with it (sounding::ofReal); a control holding NaN would hand a drag
+// that starts from it nothing but NaN.
+float shownValue(float value) { return std::isnan(value) ? 0.0f : value; }
+}  // namespace
 
 tinechoEditor::tinechoEditor(AudioEffect* effect, tinechoLearnTarget& learn)
     : AEffGUIEditor(effect), learn(learn) {
@@ -67,7 +76,7 @@ bool tinechoEditor::setHostScale(float factor, bool overridesEnvironment) {
 }
 
 void tinechoEditor::addControl(CControl* control, CBitmap* bitmap) {
-  if (effect && param::isIndex(control->getTag())) control->setValue(effect->getParameter(control->getTag()));
+  if (effect && param::isIndex(control->getTag())) control->setValue(shownValue(effect->getParameter(control->getTag())));
   frame->addView(control);
   if (param::isIndex(control->getTag())) controlsByTag[control->getTag()] = control;
   // The control holds its own reference to the bitmap.
@@ -191,7 +200,7 @@ void tinechoEditor::applyScaleRequest() {
 
 void tinechoEditor::setParameter(VstInt32 index, float value) {
   if (!param::isIndex(index) || !opened.load(std::memory_order_acquire)) return;
-  pendingValues[index].store(value, std::memory_order_relaxed);
+  pendingValues[index].store(shownValue(value), std::memory_order_relaxed);
   pendingValueMask.fetch_or(1u << index, std::memory_order_release);
 }
 
@@ -241,7 +250,8 @@ void tinechoEditor::valueChanged(CControl* control) {
 std::int32_t tinechoEditor::controlModifierClicked(CControl* control, std::int32_t buttons) {
   if (!control || !param::isIndex(control->getTag())) return 0;
   if (!(buttons & kControl) || !(buttons & kShift)) return 0;
-  learn.toggleLearn(control->getTag());
+  // Consumed either way: where learning is not offered the gesture changes nothing.
+  if (learningOffered) learn.toggleLearn(control->getTag());
   return 1;
 }
 

@@ -59,8 +59,9 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // resize its window (canDo "sizeWindow") and is asked to; otherwise the next open takes it.
   void idle() override;
 
-  // Any thread: parameter index changed to value; shown at the next idle. Ignored while closed and
-  // for indices outside 0..5.
+  // Any thread: parameter index changed to value; shown at the next idle (a value that is not a
+  // number as the lowest setting, which the effect acts with). Ignored while closed and for indices
+  // outside 0..5.
   void setParameter(VstInt32 index, float value) override;
   // Any thread, after the learn state changed (tag and on say how; the editor reads the state
   // itself): the next idle outlines the control that learning then waits for, or none. A change
@@ -80,9 +81,13 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
 
   // GUI thread, from the controls: a gesture changed a value; the effect and the host hear it.
   void valueChanged(CControl* control) override;
-  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning and consumes the
-  // press (1); anything else goes on to the control (0).
+  // GUI thread: Ctrl+Shift with any button on a parameter control toggles learning (while it is
+  // offered) and consumes the press (1); anything else goes on to the control (0).
   std::int32_t controlModifierClicked(CControl* control, std::int32_t buttons) override;
+  // GUI thread: whether the Ctrl+Shift gesture starts learning; offered unless told otherwise. An
+  // editor whose effect can never hear a controller (a stand-in that only mirrors a host's
+  // controls) does not offer it, so no outline waits for a controller that cannot come.
+  void offerLearning(bool offered) { learningOffered = offered; }
   // From the frame: the start and end of a gesture on a parameter control reach the effect.
   void beginEdit(std::int32_t tag) override;
   void endEdit(std::int32_t tag) override;
@@ -106,6 +111,7 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   void showWaitingLearn();
 
   tinechoLearnTarget& learn;
+  bool learningOffered = true;  // GUI thread only
 
   CLinearKnob* sliders[editorLayout::kSliderCount] = {};
   CMovieToggle* powerSwitch = nullptr;

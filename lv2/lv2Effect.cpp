@@ -34,9 +34,12 @@ lv2Effect::lv2Effect(const LV2_URID_Map* map, std::unique_ptr<effectAdapter> eff
     uri.midiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
     uri.atomInt = map->map(map->handle, LV2_ATOM__Int);
     uri.atomChunk = map->map(map->handle, LV2_ATOM__Chunk);
+    uri.atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    uri.atomVector = map->map(map->handle, LV2_ATOM__Vector);
     uri.bank = map->map(map->handle, lv2Ports::kStateBankUri);
     uri.program = map->map(map->handle, lv2Ports::kStateProgramUri);
     uri.version = map->map(map->handle, lv2Ports::kStateVersionUri);
+    uri.ports = map->map(map->handle, lv2Ports::kStatePortsUri);
   }
   rememberPortValues();
 }
@@ -70,9 +73,14 @@ void lv2Effect::applyControlPorts() {
     if (!controls[i]) continue;
     const float value = *controls[i];
     if (sameBits(value, lastPortValue[i].load(std::memory_order_relaxed))) continue;
-    lastPortValue[i].store(value, std::memory_order_relaxed);
     adapter->hostValue(i, value);
+    lastPortValue[i].store(value, std::memory_order_release);
   }
+}
+
+double lv2Effect::valueForPortEvent(int param, float portValue) const {
+  if (sameBits(portValue, lastPortValue[param].load(std::memory_order_acquire))) return adapter->value(param);
+  return portValue;
 }
 
 void lv2Effect::deliverMidi() {
@@ -91,6 +99,8 @@ void lv2Effect::rememberPortValues() {
 
 LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
   if (!uri.bank) return LV2_STATE_ERR_NO_FEATURE;
+  portValues ports{{sizeof(float), uri.atomFloat}, {}};
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) ports.values[i] = lastPortValue[i].load(std::memory_order_acquire);
   std::int32_t version = 0, program = 0;
   std::uint8_t bank[kBankBytes];
   adapter->saveParts(&version, &program, bank);
@@ -98,6 +108,7 @@ LV2_State_Status lv2Effect::save(LV2_State_Store_Function store, LV2_State_Handl
   LV2_State_Status status = store(handle, uri.version, &version, sizeof version, uri.atomInt, kFlags);
   if (status == LV2_STATE_SUCCESS) status = store(handle, uri.bank, bank, kBankBytes, uri.atomChunk, kFlags);
   if (status == LV2_STATE_SUCCESS) status = store(handle, uri.program, &program, sizeof program, uri.atomInt, kFlags);
+  if (status == LV2_STATE_SUCCESS) status = store(handle, uri.ports, &ports, sizeof ports, uri.atomVector, kFlags);
   return status;
 }
 
@@ -125,11 +136,26 @@ LV2_State_Status lv2Effect::restore(LV2_State_Retrieve_Function retrieve, LV2_St
   // A preset carries the program alone and keeps the bank; a saved state carries both.
   const property bank = fetch(uri.bank, uri.atomChunk, kBankBytes);
   if (!version.fits || !program.fits || (bank.data && !bank.fits)) return LV2_STATE_ERR_BAD_TYPE;
+  // The port values, when the state has them, are a vector of one float per control port.
+  const property ports = fetch(uri.ports, uri.atomVector, sizeof(portValues));
+  portValues recorded{};
+  if (ports.data) {
+    if (!ports.fits) return LV2_STATE_ERR_BAD_TYPE;
+    std::memcpy(&recorded, ports.data, sizeof recorded);
+    if (recorded.body.child_size != sizeof(float) || recorded.body.child_type != uri.atomFloat)
+      return LV2_STATE_ERR_BAD_TYPE;
+  }
   stateBlob::stateParts parts;
   parts.version = readInt(version.data);
   parts.program = readInt(program.data);
   parts.bank = static_cast<const std::uint8_t*>(bank.data);
   if (!adapter->loadParts(parts)) return LV2_STATE_ERR_BAD_TYPE;
-  rememberPortValues();
+  // A port the host still holds at the value the state recorded adds nothing to the state; without
+  // a record, the ports that show the restored values do.
+  if (ports.data) {
+    for (int i = 0; i < lv2Ports::kControlCount; ++i) lastPortValue[i].store(recorded.values[i], std::memory_order_relaxed);
+  } else {
+    rememberPortValues();
+  }
   return LV2_STATE_SUCCESS;
 }

@@ -15,10 +15,13 @@ constexpr const char* kPluginUri = "urn:coldwire-labs:brickhut-reverb";
 constexpr const char* kUiUri = "urn:coldwire-labs:brickhut-reverb#ui";
 // Factory preset p is kPresetUriPrefix followed by p.
 constexpr const char* kPresetUriPrefix = "urn:coldwire-labs:brickhut-reverb#preset-";
-// State properties: the bank chunk, the current program and the version that wrote them.
+// State properties: the bank chunk, the current program and the version that wrote them, and the
+// control port values the saved parameters already include (a vector of floats, one per control
+// port; states from before it have none).
 constexpr const char* kStateBankUri = "urn:coldwire-labs:brickhut-reverb#bank";
 constexpr const char* kStateProgramUri = "urn:coldwire-labs:brickhut-reverb#program";
 constexpr const char* kStateVersionUri = "urn:coldwire-labs:brickhut-reverb#version";
+constexpr const char* kStatePortsUri = "urn:coldwire-labs:brickhut-reverb#ports";
 
 // File names inside the bundle.
 constexpr const char* kBinaryName = "BrickhutReverb.so";

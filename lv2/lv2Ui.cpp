@@ -3,7 +3,8 @@
 //
 // With instance access (Ardour, Carla, jalv) the UI opens the running effect's own editor, so MIDI
 // learning (Ctrl+Shift, the outline) works as in the VST 2 build; without it the UI opens the editor
-// of an effect adapter of its own that only mirrors the ports. Either way a gesture reaches the host
+// of an effect adapter of its own that only mirrors the ports, hears no MIDI and so does not offer
+// learning (Ctrl+Shift-click does nothing there). Either way a gesture reaches the host
 // as port writes framed by the touch extension, and the host's port events move the controls at
 // the next idle. Everything here runs on the host's UI thread.
 #include <lv2/core/lv2.h>
@@ -71,7 +72,8 @@ class lv2Ui : public editorListener {
   LV2UI_Controller controller;
   const LV2UI_Touch* touchFeature = nullptr;
   const LV2UI_Resize* resize = nullptr;
-  std::unique_ptr<effectAdapter> mirror;  // without instance access
+  lv2Effect* instance = nullptr;          // with instance access
+  std::unique_ptr<effectAdapter> mirror;  // without it
   effectAdapter* effect = nullptr;        // the running instance's, or the mirror
 };
 
@@ -84,7 +86,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   ui->touchFeature = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
   ui->resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
   if (auto* handle = const_cast<void*>(findFeature(features, LV2_INSTANCE_ACCESS_URI))) {
-    ui->effect = &static_cast<lv2Effect*>(handle)->effect();
+    ui->instance = static_cast<lv2Effect*>(handle);
+    ui->effect = &ui->instance->effect();
   } else {
     ui->mirror = effectAdapter::create(0.0);
     ui->effect = ui->mirror.get();
@@ -92,6 +95,8 @@ lv2Ui* lv2Ui::create(LV2UI_Write_Function write, LV2UI_Controller controller, LV
   // One editor per effect: a second UI on the same instance is refused (and must not take the
   // first one's gestures or close its editor on its way out).
   if (!ui->effect || ui->effect->editorIsOpen()) return nullptr;
+  // Only the running effect hears controllers: the mirror's outline would wait for ever.
+  ui->effect->offerLearning(ui->instance != nullptr);
   // A host's scale factor picks the panel's size.
   if (const float factor = hostScaleFactor(features)) ui->effect->setEditorScale(factor);
   ui->effect->setEditorListener(ui.get());
@@ -130,10 +135,10 @@ void lv2Ui::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t form
   const int param = static_cast<int>(port - lv2Ports::kFirstControl);
   float value;
   std::memcpy(&value, buffer, sizeof value);
-  // The running effect hears the port from the host itself; only its editor is told here. The
-  // mirror takes the value as its own, which shows it too.
+  // The running effect hears the port from the host itself; only its editor is told here, with the
+  // value the effect holds for it. The mirror takes the value as its own, which shows it too.
   if (mirror) mirror->hostValue(param, value);
-  else effect->showInEditor(param, value);
+  else effect->showInEditor(param, instance->valueForPortEvent(param, value));
 }
 
 lv2Ui* self(LV2UI_Handle handle) { return static_cast<lv2Ui*>(handle); }

@@ -10,7 +10,8 @@ namespace stateLayout {
 
 enum layout {
   unknown,
-  // The five program records as the VST 2 bank chunk, and the current program.
+  // The five program records as the VST 2 bank chunk and the current program (a format may add
+  // properties that older builds pass over, such as LV2's control port values).
   bankAndProgram,
 };
 

@@ -129,13 +129,16 @@ std::string pluginTtl(tinecho& effect) {
   // The state's properties, as the state and preset files use them.
   const char* const properties[][2] = {{lv2Ports::kStateBankUri, "program bank"},
                                        {lv2Ports::kStateProgramUri, "current program"},
-                                       {lv2Ports::kStateVersionUri, "plug-in version"}};
+                                       {lv2Ports::kStateVersionUri, "plug-in version"},
+                                       {lv2Ports::kStatePortsUri, "control port values at save"}};
   for (const auto& property : properties)
     t << "<" << property[0] << ">\n  a rdf:Property ;\n  rdfs:label " << quoted(property[1]) << " .\n\n";
-  // The editor, in the same binary. Instance access is what lets it learn MIDI controllers.
+  // The editor, in the same binary. Instance access is what lets it learn MIDI controllers. The
+  // panel is a bitmap of fixed size (the host's scale factor picks it before the window opens):
+  // the user cannot stretch it.
   t << "<" << lv2Ports::kUiUri << ">\n  a ui:X11UI ;\n  ui:binary <" << lv2Ports::kBinaryName << "> ;\n"
     << "  lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-    << "  lv2:optionalFeature ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ,\n"
+    << "  lv2:optionalFeature ui:noUserResize , ui:resize , ui:touch , <http://lv2plug.in/ns/ext/instance-access> ,\n"
     << "    <http://lv2plug.in/ns/ext/options#options> , urid:map ;\n"
     << "  <http://lv2plug.in/ns/ext/options#supportedOption> ui:scaleFactor ;\n"
     << "  lv2:extensionData ui:idleInterface .\n";

@@ -134,8 +134,9 @@ TEST(echoVoice, ClearedHistoryPlaysLikeANewVoice) {
       expectSameBits(silence.out1, silenceFresh.out1, "right, silence");
       expectSameBits(after.out0, afterFresh.out0, "left");
       expectSameBits(after.out1, afterFresh.out1, "right");
-      if (selector == line)
+      if (selector == line) {
         for (float y : silence.out0) ASSERT_EQ(bitsOf(y), 0u) << "no tail";
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 // The sliders under the mouse, the wheel and the keys: travel from the press point in either
 // direction, the fine mode, clamping with overshoot, the default-value click, other buttons, and
 // what the host hears about each gesture.
+#include <limits>
 #include <vector>
 
 #include "tests/support/offscreenEditorFixture.h"
@@ -76,6 +77,23 @@ INSTANTIATE_TEST_SUITE_P(Drags, SliderDragTest, ::testing::ValuesIn(kDragCases),
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// A host may set a value that is not a number, which the effect acts with as the lowest setting:
+// the slider shows that, and a drag starts from there rather than handing the host NaN.
+TEST_F(EditorTest, AValueThatIsNotANumberShowsAndDragsAsTheLowest) {
+  openEditor();
+  setAndShow(kDelay.tag, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(shownFrame(kDelay), 0);
+  host.clearCalls();
+  const int x = kDelay.area.centerX();
+  const int y = kDelay.area.bottom - 10;
+  press(x, y, kLButton);
+  move(x, y - 100, kLButton);
+  release(x, y - 100, 0);
+  EXPECT_FLOAT_EQ(plugin->getParameter(kDelay.tag), 0.5f);
+  const std::vector<edit> expected{begin(kDelay.tag), automate(kDelay.tag, 0.5f), end(kDelay.tag)};
+  EXPECT_EQ(edits(), expected);
+}
 
 TEST_F(EditorTest, ADragRepaintsTheSliderAtOnce) {
   openEditor();

@@ -81,7 +81,7 @@ TEST(lv2BatteryLifecycle, StateBeforeAnyRunAndRestoreBeforeActivate) {
   lv2World world;
   lv2Instance first(world, 48000);
   const lv2State saved = first.save();
-  ASSERT_EQ(saved.size(), 3u);
+  ASSERT_EQ(saved.size(), 4u);
   lv2Instance second(world, 48000);
   second.deactivate();
   EXPECT_EQ(second.restore(saved), LV2_STATE_SUCCESS);

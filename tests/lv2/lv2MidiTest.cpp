@@ -1,8 +1,12 @@
 // MIDI through the atom port: learning assigns a controller and the controller then drives the
-// parameter, and a learned bank's controllers drive the LV2 build exactly as the VST 2 binary.
+// parameter, a learned bank's controllers drive the LV2 build exactly as the VST 2 binary, and a
+// controller's move survives a session saved and reloaded with its port values.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "lv2/lv2Effect.h"
@@ -89,3 +93,81 @@ TEST(lv2Midi, ALearnedControllerDrivesLikeTheVst2Binary) {
   });
   EXPECT_EQ(differingSamples(got, want), 0u);
 }
+
+namespace {
+// Learning Repeat through instance access, as the UI's Ctrl+Shift gesture does, on controller 7
+// (which arrives twice), then the controller moved to value.
+void learnRepeatAndMoveTo(lv2Instance& lv2, std::uint8_t value) {
+  constexpr std::uint8_t kController = 7;
+  static_cast<lv2Effect*>(lv2.handle())->effectObject().toggleLearn(kRepeat);
+  lv2.queueMidi(kControlChange, kController, 64);
+  lv2.queueMidi(kControlChange, kController, 64);
+  runOne(lv2);
+  lv2.queueMidi(kControlChange, kController, value);
+  runOne(lv2);
+}
+
+struct reloadCase {
+  const char* name;
+  std::function<void(lv2Instance&)> beforeSave;
+  float repeatAfterReload;  // the normalised Repeat the reloaded session plays with
+};
+
+const reloadCase kReloads[] = {
+    {"a controller moved Repeat", [](lv2Instance& lv2) { learnRepeatAndMoveTo(lv2, 0); }, 0.0f},
+    {"a controller moved Repeat, then the host its port",
+     [](lv2Instance& lv2) {
+       learnRepeatAndMoveTo(lv2, 127);
+       lv2.setControl(kRepeat, 3.0f);
+       runOne(lv2);
+     },
+     lv2Ports::portToNormalised(kRepeat, 3.0f)},
+    {"the host moved Delay and Repeat",
+     [](lv2Instance& lv2) {
+       lv2.setControl(kDelay, 2.25f);
+       lv2.setControl(kRepeat, 6.2f);
+       runOne(lv2);
+     },
+     lv2Ports::portToNormalised(kRepeat, 6.2f)},
+    {"the host moved Repeat after the last run",
+     [](lv2Instance& lv2) {
+       learnRepeatAndMoveTo(lv2, 0);
+       lv2.setControl(kRepeat, 1.5f);
+     },
+     lv2Ports::portToNormalised(kRepeat, 1.5f)},
+};
+
+class lv2Reload : public ::testing::TestWithParam<reloadCase> {};
+
+// The session as lilv keeps it for jalv and other hosts: the state and the host's port values. The
+// reloaded instance plays what the saved one did; then a port the host moves still acts.
+TEST_P(lv2Reload, ASessionPlaysAsItWasSavedAndTheHostsPortsStillAct) {
+  const reloadCase& c = GetParam();
+  lv2World world;
+  lv2Instance saved(world, 44100);
+  ASSERT_TRUE(saved.valid());
+  c.beforeSave(saved);
+  const std::string session = saved.saveSession();
+  ASSERT_FALSE(session.empty());
+
+  lv2Instance reloaded(world, 44100);
+  ASSERT_TRUE(reloaded.restoreSession(session));
+  // Both from silence: the saved one restarted by its host, the reloaded one new.
+  saved.deactivate();
+  saved.activate();
+  const auto input = lv2TestSignal(44100);
+  EXPECT_EQ(differingSamples(reloaded.process(input, {256}), saved.process(input, {256})), 0u);
+  EXPECT_EQ(bankValue(reloaded.bank(), 0, kRepeat), c.repeatAfterReload);
+  EXPECT_EQ(reloaded.bank(), saved.bank());
+
+  reloaded.setControl(kRepeat, 5.0f);
+  runOne(reloaded);
+  EXPECT_EQ(bankValue(reloaded.bank(), 0, kRepeat), lv2Ports::portToNormalised(kRepeat, 5.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, lv2Reload, ::testing::ValuesIn(kReloads), [](const auto& info) {
+  std::string s = info.param.name;
+  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return s;
+});
+}  // namespace

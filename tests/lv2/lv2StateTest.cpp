@@ -35,16 +35,29 @@ void moveAway(lv2Instance& lv2) {
 }
 }  // namespace
 
-TEST(lv2State, SavesTheBankTheProgramAndTheVersion) {
+TEST(lv2State, SavesTheBankTheProgramTheVersionAndThePortValues) {
   lv2World world;
   lv2Instance lv2(world, 44100);
   moveAway(lv2);
   const lv2State saved = lv2.save();
-  ASSERT_EQ(saved.size(), 3u);
+  ASSERT_EQ(saved.size(), 4u);
   EXPECT_EQ(saved.at(lv2Ports::kStateBankUri).type, LV2_ATOM__Chunk);
   EXPECT_EQ(saved.at(lv2Ports::kStateBankUri).bytes.size(), kBankBytes);
   EXPECT_EQ(saved.at(lv2Ports::kStateProgramUri).bytes, intBytes(3));
   EXPECT_EQ(saved.at(lv2Ports::kStateVersionUri).type, LV2_ATOM__Int);
+  // The ports as the plug-in last took them: a vector of floats, one per control port.
+  const lv2StateProperty& ports = saved.at(lv2Ports::kStatePortsUri);
+  EXPECT_EQ(ports.type, LV2_ATOM__Vector);
+  ASSERT_EQ(ports.bytes.size(), sizeof(LV2_Atom_Vector_Body) + lv2Ports::kControlCount * sizeof(float));
+  LV2_Atom_Vector_Body body;
+  std::memcpy(&body, ports.bytes.data(), sizeof body);
+  EXPECT_EQ(body.child_size, sizeof(float));
+  EXPECT_STREQ(world.urids().unmap(body.child_type), LV2_ATOM__Float);
+  for (int i = 0; i < lv2Ports::kControlCount; ++i) {
+    float v;
+    std::memcpy(&v, &ports.bytes[sizeof body + i * sizeof(float)], sizeof v);
+    EXPECT_EQ(v, lv2.control(i)) << param::kTable[i].symbol;
+  }
   for (const auto& [key, property] : saved)
     EXPECT_TRUE(property.flags & LV2_STATE_IS_POD) << key;
   // The bank is the VST 2 chunk: program 3's Delay holds the moved slider's value.
@@ -173,6 +186,9 @@ const damage kDamages[] = {
     {"a single program record", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.resize(kProgramRecordBytes); }},
     {"an empty bank", [](lv2State& s) { s[lv2Ports::kStateBankUri].bytes.clear(); }},
     {"a bank of another type", [](lv2State& s) { s[lv2Ports::kStateBankUri].type = LV2_ATOM__String; }},
+    {"port values of another type", [](lv2State& s) { s[lv2Ports::kStatePortsUri].type = LV2_ATOM__Chunk; }},
+    {"port values one float short", [](lv2State& s) { s[lv2Ports::kStatePortsUri].bytes.resize(s[lv2Ports::kStatePortsUri].bytes.size() - 4); }},
+    {"port values of 8 bytes each", [](lv2State& s) { s[lv2Ports::kStatePortsUri].bytes[0] = 8; }},
 };
 
 class lv2DamagedState : public ::testing::TestWithParam<damage> {};

@@ -1,7 +1,8 @@
 // The bundle's UI in a real X11 window under Xvfb, hosted through suil as LV2 hosts do: a drag on
 // the Delay slider writes the Delay port framed by touch begin and end, a port event from the host
-// moves the slider at the next idle, opening and closing a hundred times leaves nothing behind, and
-// with instance access the learn gesture reaches the running effect.
+// moves the slider at the next idle, opening and closing a hundred times leaves nothing behind,
+// with instance access the learn gesture reaches the running effect, and without it the editor
+// offers no learning.
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -14,11 +15,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "shell/programRecord.h"
+#include "tests/support/displayScales.h"
 #include "tests/support/filmFrameOnScreen.h"
 #include "tests/support/panelPlaces.h"
 #include "tests/support/xvfbServer.h"
@@ -136,6 +139,16 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 
   void movePointer(int x, int y) { xtestMovePointer(display, editor, x, y); }
   void button(bool down) { xtestButton(display, 1, down); }
+  // The learn gesture: a click with Ctrl and Shift held, on the control's centre.
+  void ctrlShiftClick(const controlPlace& control) {
+    movePointer(control.area.centerX(), control.area.centerY());
+    key(XK_Control_L, true);
+    key(XK_Shift_L, true);
+    button(true);
+    button(false);
+    key(XK_Shift_L, false);
+    key(XK_Control_L, false);
+  }
   void key(KeySym keysym, bool down) { xtestKey(display, keysym, down); }
   int delayFrameOnScreen() {
     return filmFrameOnScreen(display, editor, kDelay);
@@ -190,38 +203,51 @@ class lv2UiTest : public ::testing::TestWithParam<bool> {
 
 Display* lv2UiTest::display = nullptr;
 
+// A drag starts from what the slider shows. The host's port may hold a value that is not a
+// number, which the effect acts with as the lowest setting: the slider shows that, and a drag
+// starts from there.
 TEST_P(lv2UiTest, ADragWritesTheDelayPortBetweenTouchBeginAndEnd) {
-  dsp.setControl(kDelay.tag, 2.5f);
-  openUi();
-  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == 8; })) << "shown: " << delayFrameOnScreen();
-  events.clear();
+  struct dragCase {
+    float port;  // the host's Delay port as the UI opens
+    int frame;   // the slider's film-strip frame it shows
+    float from;  // the port value the drag starts from
+  };
+  const dragCase cases[] = {{2.5f, 8, 2.5f}, {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f}};
+  for (const dragCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "port at " << c.port);
+    dsp.setControl(kDelay.tag, c.port);
+    openUi();
+    ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() == c.frame; })) << "shown: " << delayFrameOnScreen();
+    events.clear();
 
-  constexpr int kSteps = 10, kStepPixels = 10;
-  const int x = kDelay.area.centerX(), y = kDelay.area.bottom - 20;
-  movePointer(x, y);
-  button(true);
-  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
-  for (int i = 1; i <= kSteps; ++i) {
-    movePointer(x, y - i * kStepPixels);
-    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::write) == i; })) << "step " << i;
-  }
-  button(false);
-  ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOff) == 1; })) << "no touch end";
+    constexpr int kSteps = 10, kStepPixels = 10;
+    const int x = kDelay.area.centerX(), y = kDelay.area.bottom - 20;
+    movePointer(x, y);
+    button(true);
+    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOn) == 1; })) << "no touch begin";
+    for (int i = 1; i <= kSteps; ++i) {
+      movePointer(x, y - i * kStepPixels);
+      ASSERT_TRUE(waitUntil([&] { return count(hostEvent::write) == i; })) << "step " << i;
+    }
+    button(false);
+    ASSERT_TRUE(waitUntil([&] { return count(hostEvent::touchOff) == 1; })) << "no touch end";
 
-  ASSERT_EQ(events.size(), static_cast<std::size_t>(kSteps + 2));
-  EXPECT_EQ(events.front().what, hostEvent::touchOn);
-  EXPECT_EQ(events.back().what, hostEvent::touchOff);
-  for (const auto& e : events) EXPECT_EQ(e.port, kDelayPort);
-  // Each step of 10 pixels is 0.05 of the slider's travel: half a unit on the port's 0-10 scale.
-  for (int i = 1; i <= kSteps; ++i) {
-    EXPECT_EQ(events[i].what, hostEvent::write);
-    EXPECT_NEAR(events[i].value, 2.5f + 0.5f * static_cast<float>(i), 1e-4f);
+    ASSERT_EQ(events.size(), static_cast<std::size_t>(kSteps + 2));
+    EXPECT_EQ(events.front().what, hostEvent::touchOn);
+    EXPECT_EQ(events.back().what, hostEvent::touchOff);
+    for (const auto& e : events) EXPECT_EQ(e.port, kDelayPort);
+    // Each step of 10 pixels is 0.05 of the slider's travel: half a unit on the port's 0-10 scale.
+    for (int i = 1; i <= kSteps; ++i) {
+      EXPECT_EQ(events[i].what, hostEvent::write);
+      EXPECT_NEAR(events[i].value, c.from + 0.5f * static_cast<float>(i), 1e-4f);
+    }
+    // The plug-in takes the written port at its next run.
+    dsp.process(std::vector<float>(2, 0.0f), {1});
+    float delay;
+    std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay.tag * sizeof(float)], sizeof delay);
+    EXPECT_NEAR(delay, (c.from + 0.5f * kSteps) / 10.0f, 1e-6f);
+    closeUi();
   }
-  // The plug-in takes the written port at its next run.
-  dsp.process(std::vector<float>(2, 0.0f), {1});
-  float delay;
-  std::memcpy(&delay, &dsp.bank()[kRecordValuesOffset + kDelay.tag * sizeof(float)], sizeof delay);
-  EXPECT_NEAR(delay, 0.75f, 1e-6f);
 }
 
 TEST_P(lv2UiTest, APortEventMovesTheSliderAtTheNextIdle) {
@@ -271,8 +297,52 @@ TEST_P(lv2UiTest, TheHostsScaleFactorSizesThePanel) {
   }
 }
 
+// The host's own scale factor wins over BRICKHUT_SCALE; without one the environment still picks.
+TEST_P(lv2UiTest, TheHostsScaleFactorWinsOverTheEnvironment) {
+  struct scaleCase {
+    const char* environment;
+    float factor;
+    int width, height;
+  };
+  for (const scaleCase c : {scaleCase{"2", 1.0f, 500, 402}, scaleCase{"1", 1.5f, 750, 603},
+                            scaleCase{"1.5", 0.0f, 750, 603}}) {
+    ScaleEnvironment environment(c.environment);
+    openUi(c.factor);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
+    EXPECT_EQ(a.width, c.width) << c.environment << " and " << c.factor;
+    EXPECT_EQ(a.height, c.height) << c.environment << " and " << c.factor;
+    closeUi();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "InstanceAccess" : "PortsOnly"); });
+
+// Without instance access the UI's editor mirrors the ports and never hears a controller: it
+// does not offer learning, so the Ctrl+Shift press outlines nothing, arms nothing and changes no
+// value.
+class lv2UiPortsOnlyTest : public lv2UiTest {};
+
+TEST_P(lv2UiPortsOnlyTest, CtrlShiftOffersNoLearningWhereTheEffectHearsNoController) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
+  const int shown = delayFrameOnScreen();
+  ctrlShiftClick(kDelay);
+  // Idles after the press: a port event shows, and an outline would have by then.
+  portEvent(lv2Ports::kFirstControl + kRepeat.tag, 0.0f);
+  ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) == 0; }));
+  EXPECT_NE(pixel(kDelay.area.left, kDelay.area.top) & kRgbMask, kRgbMask) << "an outline that cannot finish";
+  EXPECT_EQ(delayFrameOnScreen(), shown);
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.queueMidi(0xB0, 21, 10);
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay.tag]), kNoController);
+  EXPECT_TRUE(events.empty()) << "the gesture is no edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiPortsOnlyTest, ::testing::Values(false),
+                         [](const auto&) { return std::string("PortsOnly"); });
 
 // With instance access the UI's Ctrl+Shift press arms the running effect's learning: the outline
 // shows, the next controller that arrives twice is assigned, and the gesture wrote nothing to the
@@ -283,13 +353,7 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   openUi();
   ASSERT_TRUE(waitUntil([&] { return delayFrameOnScreen() >= 0; }));
   ASSERT_NE(pixel(kDelay.area.left, kDelay.area.top) & kRgbMask, kRgbMask) << "the slider's corner is white already";
-  movePointer(kDelay.area.centerX(), kDelay.area.centerY());
-  key(XK_Control_L, true);
-  key(XK_Shift_L, true);
-  button(true);
-  button(false);
-  key(XK_Shift_L, false);
-  key(XK_Control_L, false);
+  ctrlShiftClick(kDelay);
   // The running effect outlines the waiting control in white, at the next idle.
   ASSERT_TRUE(waitUntil([&] { return (pixel(kDelay.area.left, kDelay.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
   dsp.queueMidi(0xB0, 21, 10);
@@ -297,6 +361,26 @@ TEST_P(lv2UiLearnTest, CtrlShiftOnTheDelaySliderLearnsThroughTheAtomPort) {
   dsp.process(std::vector<float>(2, 0.0f), {1});
   EXPECT_EQ(static_cast<std::int8_t>(dsp.bank()[kRecordControllersOffset + kDelay.tag]), 21);
   EXPECT_TRUE(events.empty()) << "the learn gesture is no edit";
+}
+
+// A learned controller moves Repeat to 0 and the host's port stays where it was: the editor the
+// host opens afterwards, told that port value, shows the 0 the effect plays with.
+TEST_P(lv2UiLearnTest, AControllersMoveShowsThoughTheHostsPortStayed) {
+  openUi();
+  ASSERT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) > 0; }));
+  ctrlShiftClick(kRepeat);
+  ASSERT_TRUE(waitUntil([&] { return (pixel(kRepeat.area.left, kRepeat.area.top) & kRgbMask) == kRgbMask; })) << "no outline";
+  for (std::uint8_t value : {64, 64, 0}) dsp.queueMidi(0xB0, 7, value);
+  dsp.process(std::vector<float>(2, 0.0f), {1});
+  float repeat;
+  std::memcpy(&repeat, &dsp.bank()[kRecordValuesOffset + kRepeat.tag * sizeof(float)], sizeof repeat);
+  ASSERT_EQ(repeat, 0.0f);
+  ASSERT_NE(dsp.control(kRepeat.tag), 0.0f) << "the host's port stays";
+  closeUi();
+
+  openUi();
+  EXPECT_TRUE(waitUntil([&] { return filmFrameOnScreen(display, editor, kRepeat) == 0; }))
+      << "shown: " << filmFrameOnScreen(display, editor, kRepeat);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, lv2UiLearnTest, ::testing::Values(true),
