@@ -458,37 +458,28 @@ void BM_mono_vs_stereo(benchmark::State& state) {
   runPair(state, "mono", "stereo", 0.0f, connectOneOutput);
 }
 
-// The LV2 build (its glue on the effect adapter) beside the VST 2 binary, Mic, at the host's
+// Another format's build of ours (made by make) beside the VST 2 binary, Mic, at the host's
 // 512-frame blocks and at 32-frame ones.
-void BM_lv2_vs_vst2(benchmark::State& state) {
+using formatBuild = std::unique_ptr<contender> (*)(const std::string& name, std::string* error);
+void runBesideVst2(benchmark::State& state, const std::string& format, formatBuild make) {
   std::string error;
   contenders all;
   ratios compared;
   for (const std::int32_t frames : {hostBlock, 32}) {
     all.push_back(ours("vst2@" + std::to_string(frames), &error));
     if (all.back()) all.back()->frames = frames;
-    all.push_back(lv2Ours("lv2@" + std::to_string(frames), &error));
+    all.push_back(make(format + "@" + std::to_string(frames), &error));
     if (all.back()) all.back()->frames = frames;
     compared.push_back({all.size() - 1, all.size() - 2});
   }
   if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
 
-// The CLAP build (its glue on the effect adapter, through a CLAP host's process call) beside the
-// VST 2 binary, Mic, at the host's 512-frame blocks and at 32-frame ones.
-void BM_clap_vs_vst2(benchmark::State& state) {
-  std::string error;
-  contenders all;
-  ratios compared;
-  for (const std::int32_t frames : {hostBlock, 32}) {
-    all.push_back(ours("vst2@" + std::to_string(frames), &error));
-    if (all.back()) all.back()->frames = frames;
-    all.push_back(clapOurs("clap@" + std::to_string(frames), &error));
-    if (all.back()) all.back()->frames = frames;
-    compared.push_back({all.size() - 1, all.size() - 2});
-  }
-  if (loaded(state, all, error)) runSideBySide(state, all, compared);
-}
+// The LV2 build: its glue on the effect adapter, run through its descriptor.
+void BM_lv2_vs_vst2(benchmark::State& state) { runBesideVst2(state, "lv2", lv2Ours); }
+
+// The CLAP build: its glue on the effect adapter, through a CLAP host's process call.
+void BM_clap_vs_vst2(benchmark::State& state) { runBesideVst2(state, "clap", clapOurs); }
 
 // The reference build against ours in the main cases (stereo or mono), when one is given.
 void BM_reference(benchmark::State& state) {
