@@ -214,9 +214,9 @@ bool clapPlugin::resizeEditor(int width, int height) {
 
 // ---- Main thread -------------------------------------------------------------------------------------
 
-void clapPlugin::valuesChanged() {
+void clapPlugin::valuesChanged(byUser user) {
   if (ext.params) ext.params->rescan(hostTable, CLAP_PARAM_RESCAN_VALUES);
-  if (ext.state) ext.state->mark_dirty(hostTable);
+  if (user == byUser::yes && ext.state) ext.state->mark_dirty(hostTable);
 }
 
 void CLAP_CALL clapPlugin::onMainThread(const clap_plugin* plugin) {

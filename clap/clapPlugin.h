@@ -35,9 +35,11 @@ class clapPlugin : private editorListener {
   const hostExtensions& hostExt() const { return ext; }
   effectAdapter& effect() { return *adapter; }
 
-  // Main thread: every value may have changed (a state or preset load): the host reads them again,
-  // and the project has changed.
-  void valuesChanged();
+  // Main thread: every value may have changed (a state or preset load): the host reads them again.
+  // A change the user made (a preset chosen) also marks the project changed; a state the host
+  // itself loaded does not.
+  enum class byUser : bool { no, yes };
+  void valuesChanged(byUser user);
 
   // The audio thread's, or flush's: the input events from index first on whose time is at most
   // upTo, applied in order (learned moves they cause reported at outTime); answers the index of

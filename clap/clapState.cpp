@@ -22,7 +22,7 @@ bool CLAP_CALL load(const clap_plugin* plugin, const clap_istream* stream) {
   });
   clapPlugin* self = clapPlugin::of(plugin);
   if (!read || !self->effect().loadState(buffer.data, buffer.size)) return false;
-  self->valuesChanged();
+  self->valuesChanged(clapPlugin::byUser::no);
   return true;
 }
 
@@ -35,7 +35,7 @@ bool CLAP_CALL fromLocation(const clap_plugin* plugin, std::uint32_t kind, const
     if (host) host->on_error(self->host(), kind, location, loadKey, 0, "no such factory program");
     return false;
   }
-  self->valuesChanged();
+  self->valuesChanged(clapPlugin::byUser::yes);
   if (host) host->loaded(self->host(), kind, location, loadKey);
   return true;
 }

@@ -129,6 +129,7 @@ TEST_F(clapPresets, LoadingOneMakesItTheCurrentProgram) {
     }
     EXPECT_EQ(host.rescans(), std::vector<std::uint32_t>{CLAP_PARAM_RESCAN_VALUES});
     EXPECT_EQ(host.presetsLoaded(), 1);
+    EXPECT_EQ(host.dirtyMarks(), 1) << "a preset chosen changes the project";
     EXPECT_EQ(plugin->save(), [&] {
       auto other = fresh();
       EXPECT_TRUE(loadFactoryPreset(*other, p));

@@ -87,6 +87,7 @@ TEST_F(clapState, RoundTripsThroughStreamsOfAnyStep) {
     EXPECT_EQ(values(*other), values(*plugin));
     EXPECT_EQ(other->save(), blob);
     EXPECT_EQ(host.rescans(), std::vector<std::uint32_t>{CLAP_PARAM_RESCAN_VALUES}) << "the host reads the values again";
+    EXPECT_EQ(host.dirtyMarks(), 0) << "the host's own load is no change of its project";
     auto reference = fresh();
     ASSERT_TRUE(reference->load(plugin->save()));
     EXPECT_EQ(clapRender(*other, {}, input, {512}), clapRender(*reference, {}, input, {512}));
