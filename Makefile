@@ -95,12 +95,14 @@ test-wine: build-windows
 
 # For the user (~/.vst, ~/.lv2, ~/.clap, ~/.local/bin), or with PREFIX=/usr/local for everybody
 # (PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/clap, PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
+# Packagers stage the system-wide layout with DESTDIR: make install PREFIX=/usr DESTDIR=pkg-root.
 PREFIX ?=
+DESTDIR ?=
 install: build-linux
-	PREFIX="$(PREFIX)" bash scripts/install.sh install $(LINUX_DIST)
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh install $(LINUX_DIST)
 
 uninstall:
-	PREFIX="$(PREFIX)" bash scripts/install.sh uninstall
+	PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/install.sh uninstall
 
 clean:
 	rm -rf build dist out

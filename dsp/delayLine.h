@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dsp/alwaysInline.h"
+#include "dsp/delayHeadStep.h"
 #include "dsp/dspRates.h"
 #include "dsp/stereoDelayHeads.h"
 
@@ -32,38 +33,25 @@ struct delayHeads {
 
   // One sample in, one delayed sample out. Audio thread (whoever owns the heads).
   BH_ALWAYS_INLINE float process(float x) {
+    using headStep = delayHeadStep<float>;
+    const auto lineLength = static_cast<std::int32_t>(length);
     float speed;
     if (resync) {
-      float r = (writePos - static_cast<float>(delaySamples)) + 1.0f;
-      if (r < 0.0f) r += lengthAsFloat;
-      readPos = r;
+      readPos = headStep::placedAtDelay(writePos, static_cast<float>(delaySamples), lengthAsFloat);
       resync = false;
       speed = 1.0f;
     } else {
-      const std::int32_t difference = differenceBetween(writePos, readPos);
-      if (difference != stepForDifference) {
-        stepForDifference = difference;
-        std::int32_t distance = difference;
-        if (distance < 0) distance += static_cast<std::int32_t>(length);
-        step = stepAtDistance(static_cast<float>(delaySamples), static_cast<float>(distance));
-      }
-      speed = step;
+      speed = headStep::speed(writePos, readPos, delaySamples, lineLength, stepForDifference, step);
     }
 
-    float r = readPos + speed;
-    if (r >= lengthAsFloat) r -= lengthAsFloat;
-    readPos = r;
-    const std::uint32_t i = static_cast<std::uint32_t>(r);
-    const float f = r - static_cast<float>(i);
-    const std::uint32_t next = i + 1 == length ? 0 : i + 1;
-    const float y = (1.0f - f) * buffer[i] + buffer[next] * f;
+    readPos = headStep::advanced(readPos, speed, lengthAsFloat);
+    const headStep::place head = headStep::placeOf(readPos);
+    const auto lower = static_cast<std::uint32_t>(head.whole);
+    const auto upper = static_cast<std::uint32_t>(headStep::following(head.whole, lineLength));
+    const float y = headStep::interpolated(buffer[lower], buffer[upper], head.fraction);
 
-    // The line stores the mean of successive inputs: a two-point smoothing of all it carries.
-    const std::uint32_t w = static_cast<std::uint32_t>(writePos);
-    buffer[w] = (x - lastInput) * 0.5f + lastInput;
-    float nextWrite = writePos + 1.0f;
-    if (nextWrite >= lengthAsFloat) nextWrite -= lengthAsFloat;
-    writePos = nextWrite;
+    buffer[static_cast<std::uint32_t>(writePos)] = headStep::smoothed(x, lastInput);
+    writePos = headStep::advanced(writePos, 1.0f, lengthAsFloat);
 
     lastInput = x;
     output = y;
@@ -137,9 +125,9 @@ class delayLine {
   }
   static BH_ALWAYS_INLINE void keepLane(const stereoDelayHeads& lanes, bool right,
                                         delayLine& line) {
-    const auto at = [right](auto lane) { return right ? lane.right() : lane.left(); };
-    line.heads.keep(at(lanes.readPos), at(lanes.writePos), at(lanes.lastInput),
-                    at(lanes.output), at(lanes.stepForDifference), at(lanes.step));
+    const auto inLane = [right](auto both) { return right ? both.right() : both.left(); };
+    line.heads.keep(inLane(lanes.readPos), inLane(lanes.writePos), inLane(lanes.lastInput),
+                    inLane(lanes.output), inLane(lanes.stepForDifference), inLane(lanes.step));
   }
   bool needsReadHeadPlaced() const { return heads.resync; }
   const delayHeads& getHeads() const { return heads; }

@@ -73,7 +73,7 @@ class echoVoice {
   bool isDelayChangePending() const { return delayChanged.load(std::memory_order_relaxed); }
   // The line length the voice uses at a rate: 14400 while the longest delay fits, longer up to
   // 192 kHz, held there above.
-  static std::uint32_t lineLengthFor(const dspRates& at);
+  static std::uint32_t lineLengthFor(const dspRates& rateValues);
 
  private:
   // The values one stretch of samples runs with, read together.
@@ -97,18 +97,19 @@ class echoVoice {
   bool unchangedSince(std::uint32_t generation) const;
   void settingsChanged();
 
-  void coefficientsChanged();
+  // The filter sections' coefficients at the current rate values, and their lanes.
+  void designFilters();
   voices take(bool twoOutputs);
   void keep(const voices& v, bool twoOutputs);
   template <bool twoOutputs>
   void run(const blockIo& io);
   template <bool mic, bool twoOutputs>
-  std::int32_t echo(const blockIo& io, std::int32_t i, const frameFormulas& with,
-                    std::uint32_t seen);
+  std::int32_t echo(const blockIo& io, std::int32_t i, const frameFormulas& formulas,
+                    std::uint32_t generation);
   template <bool mic, bool twoOutputs>
-  std::int32_t echoFrameByFrame(const blockIo& io, std::int32_t i, const frameFormulas& with);
+  std::int32_t echoFrameByFrame(const blockIo& io, std::int32_t i, const frameFormulas& formulas);
   template <bool twoOutputs>
-  std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t seen) const;
+  std::int32_t bypass(const blockIo& io, std::int32_t i, std::uint32_t generation) const;
 
   // Declared first: every line and section below reads it.
   dspRates rates;

@@ -42,7 +42,8 @@ class saturationCurve {
     const double gain = static_cast<double>(drive) * driveRange + 1.0;
     // A NaN has no place in the table: it is read as silence.
     const value s = clampToUnitRange(narrowed(widened(x) * gain));
-    const value p = s * 255.0f + 256.0f;
+    // The upper of the two entries s falls between, with its fraction past the lower.
+    const value p = s * entriesPerUnit + (entriesPerUnit + 1.0f);
     const auto k = truncated(p);
     return {k, p - toFloat(k)};
   }
@@ -57,9 +58,10 @@ class saturationCurve {
 
  private:
   static constexpr double driveRange = 31.415926536;
+  static constexpr float entriesPerUnit = static_cast<float>(saturationTableSteps);
 
-  // Table entries k - 1 and k, for one index or for each lane (k lies in 1 to 511: both entries
-  // are in the table).
+  // Table entries k - 1 and k, for one index or for each lane (k lies in 1 to 2 × steps + 1, the
+  // last entry: both entries are in the table).
   static BH_ALWAYS_INLINE void entries(std::int32_t k, float& lower, float& upper) {
     lower = saturationTable[k - 1];
     upper = saturationTable[k];

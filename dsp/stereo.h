@@ -1,5 +1,6 @@
 // Samples in the lanes of one SSE2 register, so that one instruction carries both voices of the
-// echo: stereo is a left and a right sample, quad two stereo frames or two values of each voice.
+// echo: stereo is a left and a right sample, framePair two stereo frames, quad four values that
+// run side by side (two of each voice: both filter sections of both voices).
 // Each lane is IEEE single precision, rounded exactly as a scalar float operation would be: the
 // lanes give the bits of the scalar arithmetic. indexLanes holds whole numbers in lanes,
 // wideLanes the same samples in double lanes for the steps that are specified in double
@@ -83,8 +84,9 @@ struct floatLanes {
   }
 };
 
-using stereo = floatLanes<2>;  // lane 0 left, lane 1 right
-using quad = floatLanes<4>;
+using stereo = floatLanes<2>;     // lane 0 left, lane 1 right
+using quad = floatLanes<4>;       // four values side by side, two of each voice
+using framePair = floatLanes<4>;  // frames k and k + 1: left, right, left, right
 
 // The mask of the lanes named.
 BH_ALWAYS_INLINE stereo stereoLanes(bool left, bool right) {

@@ -7,37 +7,18 @@
 #include <cstdint>
 
 #include "dsp/alwaysInline.h"
+#include "dsp/delayHeadStep.h"
+#include "dsp/scheduleCounts.h"
 #include "dsp/stereo.h"
 
-// The read heads' step at a whole-sample distance between the heads: D over the distance, then
-// one over that, the two divisions in this order (a distance of 0 gives an infinite ratio and a
-// standstill). One sample (float) or samples in lanes.
-template <class value>
-BH_ALWAYS_INLINE value stepAtDistance(value delay, value distance) {
-  const value ratio = delay / distance;
-  return value(1.0f) / ratio;
-}
-
-// The whole-sample difference between the heads, (W - R) + 1 truncated toward zero, whose step the
-// read heads take: one sample (float) or samples in lanes. Negative while the write head has
-// wrapped and the read head not yet.
-template <class value>
-BH_ALWAYS_INLINE auto differenceBetween(value writePos, value readPos) {
-  return truncated((writePos - readPos) + 1.0f);
-}
-
-// A whole-sample difference between the heads brought into [0, N), in each lane.
-template <class index>
-BH_ALWAYS_INLINE index wrappedIntoLine(index difference, index length) {
-  return difference + (length & (difference < index(0)));
-}
-
 // A left and a right line stepped together, left in lane 0 and right in lane 1: in each lane the
-// arithmetic of delayHeads::process, bit for bit. The lines step a stretch of frames at a time:
-// first every read of the stretch, then every write. That order gives the same samples as reading
-// and writing frame by frame because a stretch ends before its reads would reach a sample it
-// writes.
+// arithmetic of delayHeads::process (delayHeadStep on stereo values), bit for bit. The lines step
+// a stretch of frames at a time: first every read of the stretch, then every write. That order
+// gives the same samples as reading and writing frame by frame because a stretch ends before its
+// reads would reach a sample it writes.
 struct stereoDelayHeads {
+  using headStep = delayHeadStep<stereo>;
+
   float* leftBuffer;
   float* rightBuffer;
   stereoIndex length;      // N, whole
@@ -55,8 +36,7 @@ struct stereoDelayHeads {
   // The lines' first call places their read heads at distance D at once. The read speed that
   // follows is then exactly 1, as the first call's would be: the distance is D, D / D is 1.
   BH_ALWAYS_INLINE void placeReadHeads(bool left, bool right) {
-    stereo placed = (writePos - delaySamples) + 1.0f;
-    placed = placed + (lengthAsFloat & (placed < 0.0f));
+    const stereo placed = headStep::placedAtDelay(writePos, delaySamples, lengthAsFloat);
     readPos = select(stereoLanes(left, right), placed, readPos);
   }
 
@@ -81,8 +61,12 @@ struct stereoDelayHeads {
       // A frame less than it takes, so that the rounding of these figures does not matter.
       const stereo frames = clear * delaySamples / fastestTimesDelay() - 1.0f;
       const float fewest = std::fmin(frames.left(), frames.right());
-      n = fewest >= 1.0f ? std::min(n, static_cast<std::int32_t>(fewest))
-                         : std::min(n, crossingFrames);
+      if (fewest >= 1.0f) {
+        n = std::min(n, static_cast<std::int32_t>(fewest));
+      } else {
+        counted(echoSchedule::crossing);
+        n = std::min(n, crossingFrames);
+      }
     }
     return n;
   }
@@ -159,19 +143,14 @@ struct stereoDelayHeads {
   }
 
   BH_ALWAYS_INLINE void readSteady(std::int32_t n, float* out) {
-    const stereo r = readPos + 1.0f;
-    const stereoIndex i = truncated(r);
-    const stereo f = r - toFloat(i);
-    const stereo g = 1.0f - f;
-    stereo y = output;
+    const headStep::place first = headStep::placeOf(readPos + 1.0f);
     for (std::int32_t k = 0; k < n; ++k) {
       stereo lower, upper;
-      neighbours(leftBuffer + k, rightBuffer + k, i, lower, upper);
-      y = g * lower + upper * f;
-      storeFrames(out + 2 * k, y);
+      neighbours(leftBuffer + k, rightBuffer + k, first.whole, lower, upper);
+      storeFrames(out + 2 * k, headStep::interpolated(lower, upper, first.fraction));
     }
     readPos = readPos + static_cast<float>(n);
-    output = y;
+    output = framesAt<stereo>(out + 2 * (n - 1));
   }
 
   // Frame by frame. Answers false, with nothing moved, when the reads would reach a sample the
@@ -184,9 +163,10 @@ struct stereoDelayHeads {
 // the next position depends on the step, the step on the whole-sample distance, the distance on
 // the position. Two divisions on that chain would make it three times as long. But over a few
 // frames the distance moves by the same whole number of samples, or by one more, nearly all
-// through a stretch. So each frame works out the steps of the two distances most likely a few
-// frames on, while the frames between are read, and the frame there only chooses between the
-// two once its distance is known. A frame whose distance is neither takes its step the long way.
+// through a stretch. So each frame works out the steps of the two distances it is most likely to
+// have a few frames on, while the frames between are read, and the frame there only chooses
+// between the two once its distance is known. A frame whose distance is neither takes its step
+// the long way.
 class stereoDelayHeads::glide {
  public:
   // Two whole-sample differences between the heads, one above the other, and their steps: in
@@ -200,7 +180,7 @@ class stereoDelayHeads::glide {
   static constexpr std::int32_t framesAhead = 4;
 
   BH_ALWAYS_INLINE glide(const stereoDelayHeads& from, candidates* room)
-      : likely(room),
+      : perFrame(room),
         leftBuffer(from.leftBuffer),
         rightBuffer(from.rightBuffer),
         length(from.length),
@@ -217,7 +197,7 @@ class stereoDelayHeads::glide {
     const stereoIndex first = previous;
     const stereo pace = 1.0f - step;
     for (std::int32_t k = 0; k < framesAhead; ++k) {
-      workOut(likely[k], twice(first + roundedDown(pace * static_cast<float>(k))) + oneAbove);
+      workOut(perFrame[k], twice(first + roundedDown(pace * static_cast<float>(k))) + oneAbove);
     }
     movesAhead = aheadAt(pace);
   }
@@ -227,26 +207,25 @@ class stereoDelayHeads::glide {
     // Speed of the read heads: the step of the whole-sample distance, one of the two worked out
     // for this frame where it is either.
     const stereoIndex difference = differenceBetween(w, r);
-    const candidates& c = likely[k];
-    const stereoIndex upper = difference == framesAt<stereoIndex>(c.differences + 2);
-    step = select(stereo(_mm_castsi128_ps(upper.v)), framesAt<stereo>(c.steps + 2),
+    const candidates& c = perFrame[k];
+    const stereoIndex isUpper = difference == framesAt<stereoIndex>(c.differences + 2);
+    step = select(stereo(_mm_castsi128_ps(isUpper.v)), framesAt<stereo>(c.steps + 2),
                   framesAt<stereo>(c.steps));
-    const stereoIndex lower = difference == framesAt<stereoIndex>(c.differences);
-    if (__builtin_expect(!(lower | upper).allSet(), 0)) {
+    const stereoIndex isLower = difference == framesAt<stereoIndex>(c.differences);
+    if (__builtin_expect(!(isLower | isUpper).allSet(), 0)) {
       // The distance moves at another pace now: the frames ahead look for it at that pace.
       step = stepOf(difference);
       movesAhead = aheadAt(1.0f - step);
     }
     previous = difference;
-    workOut(likely[k + framesAhead], twice(difference) + movesAhead);
+    workOut(perFrame[k + framesAhead], twice(difference) + movesAhead);
 
     // The heads stay short of the line's end: no wrap.
     r = r + step;
-    const stereoIndex i = truncated(r);
-    const stereo f = r - toFloat(i);
-    stereo below, above;
-    neighbours(leftBuffer, rightBuffer, i, below, above);
-    y = (1.0f - f) * below + above * f;
+    const headStep::place head = headStep::placeOf(r);
+    stereo lower, upper;
+    neighbours(leftBuffer, rightBuffer, head.whole, lower, upper);
+    y = headStep::interpolated(lower, upper, head.fraction);
     w = w + 1.0f;  // no wrap: the stretch ends before the write heads do
     return y;
   }
@@ -263,8 +242,7 @@ class stereoDelayHeads::glide {
   // The candidates of the differences given, with the steps of their distances.
   BH_ALWAYS_INLINE void workOut(candidates& c, quadIndex differences) const {
     storeFrames(c.differences, differences);
-    storeFrames(c.steps,
-                stepAtDistance(bothDelays, toFloat(wrappedIntoLine(differences, bothLengths))));
+    storeFrames(c.steps, delayHeadStep<quad>::stepOf(differences, bothDelays, bothLengths));
   }
   // What a frame adds to its difference for the candidates framesAhead on, at a pace.
   BH_ALWAYS_INLINE quadIndex aheadAt(stereo pace) const {
@@ -272,7 +250,7 @@ class stereoDelayHeads::glide {
   }
   // A distance's step the long way: both divisions, once for both lanes.
   BH_ALWAYS_INLINE stereo stepOf(stereoIndex difference) const {
-    return stepAtDistance(delaySamples, toFloat(wrappedIntoLine(difference, length)));
+    return headStep::stepOf(difference, delaySamples, length);
   }
   static BH_ALWAYS_INLINE quadIndex twice(stereoIndex x) {
     return quadIndex(_mm_unpacklo_epi64(x.v, x.v));
@@ -282,7 +260,7 @@ class stereoDelayHeads::glide {
     return toward + stereoIndex(_mm_castps_si128((x < toFloat(toward)).v));
   }
 
-  candidates* likely;  // each frame's, from the first frame's
+  candidates* perFrame;  // each frame's candidates, from the first frame's
   const float* leftBuffer;
   const float* rightBuffer;
   stereoIndex length;
@@ -303,22 +281,22 @@ class stereoDelayHeads::glide {
 // two-point smoothing of all it carries.
 class stereoDelayHeads::writes {
  public:
-  BH_ALWAYS_INLINE explicit writes(const stereoDelayHeads& into)
-      : left(into.leftBuffer + into.leftWrite),
-        right(into.rightBuffer + into.rightWrite),
-        lastInput(into.lastInput) {}
+  BH_ALWAYS_INLINE explicit writes(const stereoDelayHeads& lines)
+      : left(lines.leftBuffer + lines.leftWrite),
+        right(lines.rightBuffer + lines.rightWrite),
+        lastInput(lines.lastInput) {}
 
   // The stretch's frame k in.
   BH_ALWAYS_INLINE void write(std::int32_t k, stereo x) {
-    const stereo mean = (x - lastInput) * 0.5f + lastInput;
+    const stereo mean = headStep::smoothed(x, lastInput);
     left[k] = mean.left();
     right[k] = mean.right();
     lastInput = x;
   }
   // The stretch's frames k and k + 1 in (left, right, left, right).
-  BH_ALWAYS_INLINE void write(std::int32_t k, quad x) {
-    const quad previous(_mm_shuffle_ps(lastInput.v, x.v, _MM_SHUFFLE(1, 0, 1, 0)));
-    const quad mean = (x - previous) * 0.5f + previous;
+  BH_ALWAYS_INLINE void write(std::int32_t k, framePair x) {
+    const framePair previous(_mm_shuffle_ps(lastInput.v, x.v, _MM_SHUFFLE(1, 0, 1, 0)));
+    const framePair mean = delayHeadStep<framePair>::smoothed(x, previous);
     const __m128 byVoice = _mm_shuffle_ps(mean.v, mean.v, _MM_SHUFFLE(3, 1, 2, 0));
     _mm_storel_pi(reinterpret_cast<__m64*>(left + k), byVoice);
     _mm_storeh_pi(reinterpret_cast<__m64*>(right + k), byVoice);
@@ -335,10 +313,15 @@ class stereoDelayHeads::writes {
 
 BH_ALWAYS_INLINE std::int32_t stereoDelayHeads::read(std::int32_t n, float* out) {
   if (n > 1 && isSteadyFor(n)) {  // one frame costs less read the general way than checked
+    counted(echoSchedule::steadyRead);
     readSteady(n, out);
     return n;
   }
-  while (!readGliding(n, out)) n /= 2;
+  counted(echoSchedule::generalRead);
+  while (!readGliding(n, out)) {
+    counted(echoSchedule::retriedRead);
+    n /= 2;
+  }
   return n;
 }
 
@@ -352,20 +335,12 @@ BH_ALWAYS_INLINE bool stereoDelayHeads::readGliding(std::int32_t n, float* out) 
   stereo y = output;
   const stereoIndex first = truncated(r);
   for (std::int32_t k = 0; k < n; ++k) {
-    const stereoIndex difference = differenceBetween(w, r);
-    if (!difference.sameAs(speedFor)) {
-      speedFor = difference;
-      speed = stepAtDistance(delaySamples, toFloat(wrapped(difference)));
-    }
-
-    r = r + speed;
-    r = r - (lengthAsFloat & (r >= lengthAsFloat));
-    const stereoIndex i = truncated(r);
-    const stereo f = r - toFloat(i);
-    next = i + 1;
-    next = next & ~(next == length);
-    y = (1.0f - f) * gathered(leftBuffer, rightBuffer, i) +
-        gathered(leftBuffer, rightBuffer, next) * f;
+    const stereo by = headStep::speed(w, r, delaySamples, length, speedFor, speed);
+    r = headStep::advanced(r, by, lengthAsFloat);
+    const headStep::place head = headStep::placeOf(r);
+    next = headStep::following(head.whole, length);
+    y = headStep::interpolated(gathered(leftBuffer, rightBuffer, head.whole),
+                               gathered(leftBuffer, rightBuffer, next), head.fraction);
     storeFrames(out + 2 * k, y);
     w = w + 1.0f;  // no wrap: the stretch ends before the write heads do
   }

@@ -7,6 +7,7 @@
 #include "gui/geometry.h"
 #include "plugin/parameters.h"
 #include "plugin/pluginInfo.h"
+#include "resources/panelFacts.h"
 
 namespace editorLayout {
 
@@ -14,15 +15,22 @@ namespace editorLayout {
 // one names no parameter.
 constexpr std::int32_t kAboutTag = 7;
 
-constexpr std::int32_t kPanelBitmap = 10000;
-constexpr std::int32_t kCablesBitmap = 10005;
-constexpr std::int32_t kPowerBitmap = 10006;
-constexpr std::int32_t kAboutBitmap = 10007;
+// The places, pictures and frames come from resources/panel.json (through panelFacts), which the
+// drawing scripts draw the panel and its film strips from.
+constexpr CRect rectOf(panelFacts::place p) { return CRect(p.left, p.top, p.right, p.bottom); }
+static_assert(panelFacts::kWidth == pluginInfo::kEditorWidth &&
+              panelFacts::kHeight == pluginInfo::kEditorHeight);
 
-constexpr std::int32_t kSliderFrames = 36;
-constexpr CCoord kSliderFrameHeight = 161;
-constexpr CCoord kPowerFrameHeight = 30;
-constexpr CCoord kCablesFrameHeight = 64;
+constexpr std::int32_t kPanelBitmap = panelFacts::kPanelBitmap;
+constexpr std::int32_t kCablesBitmap = panelFacts::kCablesBitmap;
+constexpr std::int32_t kPowerBitmap = panelFacts::kPowerBitmap;
+constexpr std::int32_t kAboutBitmap = panelFacts::kAboutBitmap;
+
+// Each film-strip frame is as high as its control.
+constexpr std::int32_t kSliderFrames = panelFacts::kMicFrames;
+constexpr CCoord kSliderFrameHeight = rectOf(panelFacts::kMicRect).getHeight();
+constexpr CCoord kPowerFrameHeight = rectOf(panelFacts::kPowerRect).getHeight();
+constexpr CCoord kCablesFrameHeight = rectOf(panelFacts::kCablesRect).getHeight();
 
 struct sliderPlace {
   std::int32_t tag;
@@ -32,17 +40,25 @@ struct sliderPlace {
 
 // In the order the editor adds them to the frame.
 constexpr sliderPlace kSliders[] = {
-    {param::kMicLevel, CRect(55, 130, 142, 291), 10001},
-    {param::kDelay, CRect(162, 133, 249, 294), 10002},
-    {param::kRepeat, CRect(264, 134, 351, 295), 10003},
-    {param::kDepth, CRect(369, 135, 456, 296), 10004},
+    {param::kMicLevel, rectOf(panelFacts::kMicRect), panelFacts::kSliderMicBitmap},
+    {param::kDelay, rectOf(panelFacts::kDelayRect), panelFacts::kSliderDelayBitmap},
+    {param::kRepeat, rectOf(panelFacts::kRepeatRect), panelFacts::kSliderRepeatBitmap},
+    {param::kDepth, rectOf(panelFacts::kDepthRect), panelFacts::kSliderDepthBitmap},
 };
 
 constexpr int kSliderCount = static_cast<int>(sizeof kSliders / sizeof kSliders[0]);
+// The four sliders share one frame height and count.
+static_assert([] {
+  for (const sliderPlace& s : kSliders) {
+    if (s.rect.getHeight() != kSliderFrameHeight) return false;
+  }
+  return panelFacts::kDelayFrames == kSliderFrames && panelFacts::kRepeatFrames == kSliderFrames &&
+         panelFacts::kDepthFrames == kSliderFrames;
+}());
 
-constexpr CRect kPowerSwitchRect(315, 97, 421, 127);
-constexpr CRect kInputSelectorRect(120, 0, 363, 64);
-constexpr CRect kAboutHotSpotRect(461, 383, 495, 397);
+constexpr CRect kPowerSwitchRect = rectOf(panelFacts::kPowerRect);
+constexpr CRect kInputSelectorRect = rectOf(panelFacts::kCablesRect);
+constexpr CRect kAboutHotSpotRect = rectOf(panelFacts::kAboutHotSpot);
 // The about screen covers the whole panel.
 constexpr CRect kAboutDisplayRect(0, 0, pluginInfo::kEditorWidth, pluginInfo::kEditorHeight);
 

@@ -7,13 +7,16 @@
 #include <cstdint>
 
 #include "gui/geometry.h"
+#include "resources/panelFacts.h"
 
 namespace editorScale {
 
-constexpr float kScales[] = {1.0f, 1.5f, 2.0f};
-// The 1x resources are 10000..10007; the same pictures at 1.5x and 2x sit at 15000 and 20000 on.
-constexpr std::int32_t kFirstResources[] = {10000, 15000, 20000};
+// The sets resources/panel.json states: the 1x resources are 10000..10007, the same pictures at
+// 1.5x and 2x sit at 15000 and 20000 on.
+inline constexpr const auto& kScales = panelFacts::kSetScales;
+inline constexpr const auto& kFirstResources = panelFacts::kSetFirstIds;
 constexpr int kSetCount = static_cast<int>(sizeof kScales / sizeof kScales[0]);
+static_assert(sizeof kFirstResources == kSetCount * sizeof kFirstResources[0]);
 
 // The user's override, read at every open: 1, 1.5 or 2 (any other positive factor picks a set as
 // the host's would).

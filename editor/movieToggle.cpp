@@ -22,7 +22,14 @@ int CMovieToggle::currentFrame() const {
 }
 
 void CMovieToggle::draw(CDrawContext* context) {
-  bounceValue();
+  // Clamped into [0, 1], but never across the switch rule: a value below 0 that the effect acts on
+  // as on (-0.6, -1) becomes 1, where a plain clamp to 0 would make the picture and the next press
+  // take it for off.
+  if (getValue() < 0.0f && isOn(getValue())) {
+    setValue(1.0f);
+  } else {
+    bounceValue();
+  }
   if (context && background) {
     const CCoord top = heightOfOneImage * currentFrame();
     context->drawBitmap(background, size, CPoint(offset.x, offset.y + top));

@@ -58,11 +58,10 @@ float tinechoEditor::chooseScale(void* parentWindow) const {
   return 1.0f;
 }
 
+// While closed, the scale the next open picks as far as it can be known without the host's
+// window: the desktop's for a window not yet placed, which on X11 is the one the open reads too.
 bool tinechoEditor::getRect(ERect** answer) {
-  if (!frame) {
-    const float requested = requestedScale();
-    setRectFor(requested ? requested : 1.0f);
-  }
+  if (!frame) setRectFor(chooseScale(nullptr));
   return AEffGUIEditor::getRect(answer);
 }
 
@@ -98,7 +97,8 @@ bool tinechoEditor::open(void* parentWindow) {
 
   const ERect promised = rect;
   buildFrame(parentWindow, chooseScale(parentWindow));
-  // Only the desktop can make the frame differ from what getRect said before the open.
+  // Only the desktop can make the frame differ from what getRect said before the open: a host
+  // that did not ask, or a parent whose DPI is not the system's.
   if ((rect.right != promised.right || rect.bottom != promised.bottom) && effect &&
       effect->canHostDo("sizeWindow")) {
     effect->sizeWindow(rect.right, rect.bottom);

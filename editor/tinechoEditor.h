@@ -44,13 +44,14 @@ class tinechoEditor : public AEffGUIEditor, public CControlListener {
   // Closes first if still open.
   ~tinechoEditor() override;
 
-  // GUI thread. The open frame's rectangle; while closed, the one the next open will have as far
-  // as the environment and the host decide it (the desktop is asked only at open).
+  // GUI thread. The open frame's rectangle; while closed, the one the next open will have: the
+  // environment, the host, else the desktop's scale for a window not yet placed (asked now).
   bool getRect(ERect** rect) override;
   // GUI thread. Builds the frame (a child of parentWindow, or an offscreen surface for a null one)
-  // and the controls at the chosen scale, showing the effect's current values; true. If the
-  // desktop's scale makes the frame larger or smaller than getRect said, the host is asked to
-  // resize its window (where it can).
+  // and the controls at the chosen scale, showing the effect's current values, and paints it all
+  // before answering true. If the frame is larger or smaller than getRect last said (the host did
+  // not ask, or the parent's DPI is not the system's), the host is asked to resize its window
+  // (where it can).
   bool open(void* parentWindow) override;
   // GUI thread. Deletes the frame with every control.
   void close() override;

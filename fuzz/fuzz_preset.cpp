@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const presetfile::ReadResult back = presetfile::read(again.data(), again.size());
   if (!back.ok || back.preset.bank != p.bank || back.preset.chunk != p.chunk ||
       // The writer keeps a terminator, so a name that fills all 28 bytes comes back one shorter.
-      back.preset.programName != p.programName.substr(0, presetfile::kProgramNameBytes - 1) || back.preset.identity.fxID != p.identity.fxID ||
+      back.preset.programName != p.programName.substr(0, presetfile::kPresetNameBytes - 1) || back.preset.identity.fxID != p.identity.fxID ||
       back.preset.identity.fxVersion != p.identity.fxVersion || back.preset.identity.count != p.identity.count ||
       (p.currentProgram >= 0 && back.preset.currentProgram != p.currentProgram))
     fuzzing::fault("a file read and written again does not read back the same");

@@ -68,7 +68,8 @@ class PlatformWindow {
 
 // GUI thread. The display scale the desktop asks of a window under parent, read now: on X11 the
 // Xft.dpi resource of the display / 96, on Windows the parent's DPI / 96 (the system DPI where the
-// system has no per-window DPI). 0 when the desktop says nothing or there is no parent.
+// system has no per-window DPI). A null parent asks for a window yet to be placed: on X11 the same,
+// on Windows the system DPI. 0 when the desktop says nothing or parent is no window.
 float desktopScale(void* parent);
 
 // The factories behind PlatformWindow::create: the offscreen surface (gui/offscreenWindow.cpp) and

@@ -145,6 +145,9 @@ std::unique_ptr<Plugin> Plugin::create(std::shared_ptr<PluginLibrary> library, H
     return nullptr;
   }
   host.attach(effect);
+  // As hosts do: the record is opened before anything else is asked of it (some plug-ins set
+  // themselves up only here).
+  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0);
   return std::unique_ptr<Plugin>(new Plugin(std::move(library), host, effect));
 }
 
@@ -152,6 +155,9 @@ Plugin::~Plugin() { close(); }
 
 VstIntPtr Plugin::close() {
   if (!effect_) return 0;
+  // As hosts do: a running instance is suspended before it is closed, and closed before its
+  // library is unloaded (this object holds the library until then).
+  if (resumed_) suspend();
   const VstIntPtr answer = effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0);
   host_.detach(effect_);
   effect_ = nullptr;
@@ -159,7 +165,9 @@ VstIntPtr Plugin::close() {
 }
 
 VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  return effect_ ? effect_->dispatcher(effect_, opcode, index, value, ptr, opt) : 0;
+  if (!effect_) return 0;
+  if (opcode == effMainsChanged) resumed_ = value != 0;
+  return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
 void Plugin::process(float** inputs, float** outputs, VstInt32 frames) {

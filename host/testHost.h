@@ -67,13 +67,16 @@ class Host {
   std::map<std::string, VstIntPtr> canDo_;
 };
 
-// One plug-in instance, created through the library's entry point with a Host's callback.
+// One plug-in instance, created through the library's entry point with a Host's callback, in the
+// order DAWs use: the entry point, effOpen, then whatever the caller asks; at the end a suspend
+// (when resumed), effClose, and only then the library's unload.
 class Plugin {
  public:
-  // Host thread. Null (and error filled) when the entry point answers null.
+  // Host thread. Null (and error filled) when the entry point answers null; otherwise the instance
+  // has been sent effOpen.
   static std::unique_ptr<Plugin> create(std::shared_ptr<PluginLibrary> library, Host& host,
                                         std::string* error = nullptr);
-  ~Plugin();  // effClose, unless a test closed the instance already
+  ~Plugin();  // close(), unless a test closed the instance already
 
   AEffect* effect() const { return effect_; }
   Host& host() const { return host_; }
@@ -115,7 +118,8 @@ class Plugin {
   static VstMidiEvent midiEvent(unsigned char status, unsigned char data1, unsigned char data2,
                                 VstInt32 deltaFrames = 0);
 
-  // effClose now; effect() is null afterwards. Answers what effClose answered (0 if already closed).
+  // effClose now (after a suspend when resumed); effect() is null afterwards. Answers what effClose
+  // answered (0 if already closed).
   VstIntPtr close();
 
  private:
@@ -126,4 +130,5 @@ class Plugin {
   std::shared_ptr<PluginLibrary> library_;
   Host& host_;
   AEffect* effect_;
+  bool resumed_ = false;  // the last effMainsChanged said resume
 };

@@ -8,6 +8,7 @@
 
 using paramDetail::clampToRange;
 using paramDetail::clampUnit;
+using paramDetail::divisionOfPosition;
 using paramDetail::kDivisionSteps;
 using paramDetail::kSwitchThreshold;
 using paramDetail::loadOr0;
@@ -41,12 +42,13 @@ float linearInverse(float minimum, float maximum, float r) {
 }
 
 // ln(r / min) / ln(max / min); a degenerate range answers 0, and a range no exponential curve
-// spans (its curve is linear then) the linear inverse.
+// spans (its curve is linear then) the linear inverse. The quotients are taken in double: two
+// floats' quotient (1e20 / 1e-20) can overflow a float, never a double.
 float logInverse(float minimum, float maximum, float r) {
   if (!paramCurve::isGeometric(minimum, maximum)) return linearInverse(minimum, maximum, r);
-  const double span = std::log(static_cast<double>(maximum / minimum));
+  const double span = std::log(static_cast<double>(maximum) / minimum);
   if (span == 0.0 || !std::isfinite(span)) return 0.0f;
-  return static_cast<float>(std::log(static_cast<double>(r / minimum)) / span);
+  return static_cast<float>(std::log(static_cast<double>(r) / minimum) / span);
 }
 
 }  // namespace
@@ -222,12 +224,11 @@ float cw_paramManager::realToProcessValue(int32_t index, float r) {
     case kParamSyncRate:
       return this->isTempoSynced(index) ? 1.0f / beatsOf(truncateToInt(r)) : r;
     case kParamSyncTimeNorm:
-      return this->isTempoSynced(index) ? beatsOf(truncateToInt(std::floor(kDivisionSteps * r)))
+      return this->isTempoSynced(index) ? beatsOf(divisionOfPosition(r, false))
                                         : linear(minimum, maximum, r);
     case kParamSyncRateNorm:
-      return this->isTempoSynced(index)
-                 ? 1.0f / beatsOf(truncateToInt(std::floor(kDivisionSteps * (1.0f - r))))
-                 : curveAt(index, r);
+      return this->isTempoSynced(index) ? 1.0f / beatsOf(divisionOfPosition(r, true))
+                                        : curveAt(index, r);
     default:  // linear, switch, decimal, exponential, integer, note
       return clampToRange(r, minimum, maximum);
   }

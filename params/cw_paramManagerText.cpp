@@ -10,6 +10,7 @@
 #include "params/textCopy.h"
 
 using paramDetail::clampToRange;
+using paramDetail::divisionOfPosition;
 using paramDetail::kDivisionSteps;
 using paramDetail::kScratchSize;
 using paramDetail::kSwitchThreshold;
@@ -108,14 +109,18 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
   char scratch[kScratchSize] = {};
   switch (behaviourOf(this->getType(index))) {
     case kParamSwitch:
+      // A word cut short could read as the other one ("O"): it is marked instead.
       std::snprintf(scratch, kScratchSize, "%s", v > kSwitchThreshold ? "On" : "Off");
+      markIfTooLong(scratch, maxLength);
       break;
     case kParamDecimal:
     case kParamExponential:
       printDecimal(scratch, v, maxLength);
       break;
     case kParamInteger:
-      writeFitted(scratch, std::trunc(static_cast<double>(v)), 4, 0, maxLength);
+      // Adding 0 turns the -0 that truncating (-1, 0] gives into 0: whole numbers have no sign
+      // of their own at zero.
+      writeFitted(scratch, std::trunc(static_cast<double>(v)) + 0.0, 4, 0, maxLength);
       break;
     case kParamTempoDivision:
       printDivision(scratch,
@@ -135,17 +140,14 @@ void cw_paramManager::formatValue(int32_t index, char* text, float v, int32_t ma
       break;
     case kParamSyncRateNorm:
       if (this->isTempoSynced(index)) {
-        printDivision(scratch,
-                      truncateToInt(kDivisionSteps * (1.0f - this->realToNormalized(index, v))),
-                      maxLength);
+        printDivision(scratch, divisionOfPosition(v, true), maxLength);
       } else {
         printDecimal(scratch, v, maxLength);
       }
       break;
     case kParamSyncTimeNorm:
       if (this->isTempoSynced(index)) {
-        printDivision(scratch, truncateToInt(kDivisionSteps * this->realToNormalized(index, v)),
-                      maxLength);
+        printDivision(scratch, divisionOfPosition(v, false), maxLength);
       } else {
         const float minimum = this->getMin(index);
         printWhole(scratch, minimum + (this->getMax(index) - minimum) * v, maxLength);
@@ -204,18 +206,22 @@ void cw_paramManager::getValueStrings(int32_t index, std::vector<std::string>& s
 
 bool cw_paramManager::parseValue(int32_t index, const char* text, float& value) {
   const int32_t type = behaviourOf(this->getType(index));
+  const bool normalisedKind = type == kParamSyncTimeNorm || type == kParamSyncRateNorm;
   if (this->isTempoSynced(index)) {
     // A synced value is a division, never a time or a rate: it is not clamped into the range of
     // milliseconds or hertz the free mode uses.
     int32_t division = 0;
-    if (!this->parseTempoDivision(text, division)) return false;
-    value = static_cast<float>(division);
-    // The normalised kinds hold a position whose stretch of the unit range names the division;
-    // the middle of that stretch reads back as the same division in text and processing alike.
-    const float middle = (static_cast<float>(division) + kHalfDivision) / kDivisionSteps;
-    if (type == kParamSyncTimeNorm) value = middle;
-    if (type == kParamSyncRateNorm) value = 1.0f - middle;
-    return true;
+    if (this->parseTempoDivision(text, division)) {
+      value = static_cast<float>(division);
+      // The normalised kinds hold a position whose stretch of the unit range names the division;
+      // the middle of that stretch reads back as the same division in text and processing alike.
+      const float middle = (static_cast<float>(division) + kHalfDivision) / kDivisionSteps;
+      if (type == kParamSyncTimeNorm) value = middle;
+      if (type == kParamSyncRateNorm) value = 1.0f - middle;
+      return true;
+    }
+    // The normalised kinds' position is a plain number too, which they read as when free.
+    if (!normalisedKind) return false;
   }
   bool read = false;
   if (type == kParamTempoDivision) {

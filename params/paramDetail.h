@@ -55,6 +55,14 @@ inline float clampUnit(float value) {
 
 // Division numbers 0..15 across the unit range of the tempo-synced types.
 constexpr float kDivisionSteps = 15.0f;
+// The division that the position r of a tempo-synced normalised kind names: rising with r for a
+// time, falling for a rate. Both its text and its processing value read it here. A NaN is the
+// lowest setting, division 0, as for the kinds that hold the division number itself.
+inline int32_t divisionOfPosition(float r, bool rate) {
+  if (std::isnan(r)) return 0;
+  return truncateToInt(std::floor(kDivisionSteps * (rate ? 1.0f - r : r)));
+}
+
 // The switch type is on above this normalised value.
 constexpr float kSwitchThreshold = 0.5f;
 // Every text is formed in a scratch buffer this large first and copied afterwards: room for any

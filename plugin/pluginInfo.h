@@ -19,8 +19,15 @@ constexpr int kVersionMajor = 2;
 constexpr int kVersionMinor = 1;
 constexpr int kVersionMicro = 0;
 constexpr const char* kVersionText = "2.1.0";
+static_assert(kVersionMinor < 10 && kVersionMicro < 10, "the derived versions below give each one digit");
 // VST 2's vendor version, as hosts read it: 2.1.0 is 2100.
 constexpr VstInt32 kVendorVersion = kVersionMajor * 1000 + kVersionMinor * 100 + kVersionMicro * 10;
+// LV2's version has no major part (the plug-in's URI is one) and reads an odd number, or a minor of
+// 0, as a development build. So its minor is our major and minor as one number and its micro our
+// micro, each times ten: every release reads as one, later versions sort higher, and 2.1.0 (210.0)
+// is above the 2.100 that bundles announced before.
+constexpr int kLv2MinorVersion = (kVersionMajor * 10 + kVersionMinor) * 10;
+constexpr int kLv2MicroVersion = kVersionMicro * 10;
 
 // ---- The record ---------------------------------------------------------------------------
 constexpr int kProgramCount = 5;
@@ -35,7 +42,8 @@ constexpr const char* kCapabilities[] = {
 };
 
 // ---- Editor -------------------------------------------------------------------------------
-// The panel bitmap's size, and so the window's: fixed, never resized.
+// The panel bitmap's size, and so the window's at 1x; the editor also opens at 1.5x and 2x
+// (editor/editorScale.h), each size fixed while the window is open.
 constexpr int kEditorWidth = 500;
 constexpr int kEditorHeight = 402;
 

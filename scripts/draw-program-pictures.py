@@ -117,8 +117,11 @@ def draw(path, title, points):
         c.move_to(4, y_of(db) + 4)
         c.show_text("%d dB" % db)
     for t in range(0, int(SPAN_S) + 1):
-        c.move_to(x_of(t) - 6, HEIGHT - 6)
-        c.show_text("%d s" % t)
+        # Centred under its line, but kept inside the picture (the last one would be cut).
+        label = "%d s" % t
+        width = c.text_extents(label).x_advance
+        c.move_to(max(2, min(x_of(t) - width / 2, WIDTH - 2 - width)), HEIGHT - 6)
+        c.show_text(label)
 
     c.move_to(x_of(0), y_of(FLOOR_DB))
     for i, db in enumerate(points):
@@ -160,14 +163,15 @@ def main():
         impulse = os.path.join(work, "impulse.wav")
         silence = [0.0] * int(0.1 * RATE)
         write_float_wav(impulse, [0.0] * int(IMPULSE_AT * RATE) + [IMPULSE_LEVEL] + silence)
-        for number, name in programs:
+        for number, name, *_ in programs:
             response = os.path.join(work, "response.wav")
-            note = render(tool, plugin, ["--program", number, impulse, response])
+            # Both voices of the box: the right one repeats 3 ms after the left.
+            note = render(tool, plugin, ["--program", number, "--stereo", impulse, response])
             capped = "had not died away" in note
             channels = read_float_wav(response, not capped)
             samples = [max(frame) for frame in zip(*channels)]
             echo_ms, lasts = measure(channels[0], samples)
-            demo = render(tool, plugin, ["--program", number, "--tail", "0", os.path.join(work, "demo.wav")])
+            demo = render(tool, plugin, ["--program", number, "--tail", "0", "--demo", os.path.join(work, "demo.wav")])
             peak = re.search(r"peak ([-+][0-9.]+|-inf) dBFS", demo).group(1)
             slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
             if capped:

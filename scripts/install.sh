@@ -4,14 +4,21 @@
 #   PREFIX unset: for the user, ~/.vst, ~/.lv2, ~/.clap and ~/.local/bin.
 #   PREFIX=/usr/local (as root): for everybody, PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/clap and
 #   PREFIX/bin.
+#   DESTDIR=/some/root with PREFIX, for packagers: the same layout staged under DESTDIR (the files
+#   work once the tree is moved to /, where the tool finds the plug-in in PREFIX/lib/vst).
 # DIST_DIR is the folder holding the built binaries (default: dist/linux-x86_64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 action=${1:-}
 dist=${2:-$root/dist/linux-x86_64}
+destdir=${DESTDIR:-}
 
 if [ -n "${PREFIX:-}" ]; then
-  plugin_dir=$PREFIX/lib/vst lv2_dir=$PREFIX/lib/lv2 clap_dir=$PREFIX/lib/clap bin_dir=$PREFIX/bin
+  plugin_dir=$destdir$PREFIX/lib/vst lv2_dir=$destdir$PREFIX/lib/lv2 clap_dir=$destdir$PREFIX/lib/clap
+  bin_dir=$destdir$PREFIX/bin
+elif [ -n "$destdir" ]; then
+  echo "install: DESTDIR stages a system-wide install; give PREFIX too (for example PREFIX=/usr)" >&2
+  exit 2
 else
   plugin_dir=$HOME/.vst lv2_dir=$HOME/.lv2 clap_dir=$HOME/.clap bin_dir=$HOME/.local/bin
 fi
@@ -58,7 +65,7 @@ case "$action" in
     for dir in "$plugin_dir" "$lv2_dir" "$clap_dir"; do rmdir "$dir" 2>/dev/null || true; done
     ;;
   *)
-    echo "usage: install.sh install|uninstall [DIST_DIR]  (PREFIX=... for a system-wide install)" >&2
+    echo "usage: install.sh install|uninstall [DIST_DIR]  (PREFIX=... for a system-wide install, DESTDIR=... to stage it)" >&2
     exit 2
     ;;
 esac

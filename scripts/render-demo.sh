@@ -9,5 +9,5 @@ mkdir -p "$root/out"
   case "$number" in p*) continue ;; esac
   slug=$(printf '%s' "$name" | tr 'A-Z' 'a-z' | tr -cs 'a-z0-9' '-' | sed 's/^-*//; s/-*$//')
   file="$root/out/demo-$number${slug:+-$slug}.wav"
-  "$render" --plugin "$plugin" --program "$number" "$file"
+  "$render" --plugin "$plugin" --program "$number" --demo "$file"
 done

@@ -24,7 +24,7 @@ float getFloat(const std::uint8_t* in) {
 
 programBank::programBank() {
   for (program& p : programs) {
-    for (std::size_t i = 0; i < kProgramNameBytes; ++i)
+    for (std::size_t i = 0; i < kRecordNameBytes; ++i)
       p.name[i].store(i < sizeof kNewName ? kNewName[i] : 0, relaxed);
     for (auto& v : p.values) v.store(0.0f, relaxed);
     for (auto& c : p.controllers) c.store(kNoController, relaxed);
@@ -51,7 +51,7 @@ void programBank::name(int program, char* out) const {
   if (!out) return;
   std::size_t n = 0;
   if (pluginInfo::isProgram(program)) {
-    for (; n < kProgramNameMaxChars; ++n) {
+    for (; n < kRecordNameMaxChars; ++n) {
       const char c = programs[program].name[n].load(relaxed);
       if (c == 0) break;
       out[n] = c;
@@ -63,14 +63,14 @@ void programBank::name(int program, char* out) const {
 void programBank::setName(int program, const char* text) {
   if (!pluginInfo::isProgram(program) || !text) return;
   std::size_t n = 0;
-  for (; n < kProgramNameMaxChars && text[n] != 0; ++n) programs[program].name[n].store(text[n], relaxed);
+  for (; n < kRecordNameMaxChars && text[n] != 0; ++n) programs[program].name[n].store(text[n], relaxed);
   programs[program].name[n].store(0, relaxed);
 }
 
 void programBank::writeRecord(int program, std::uint8_t* out) const {
   if (!pluginInfo::isProgram(program) || !out) return;
   const auto& p = programs[program];
-  for (std::size_t i = 0; i < kProgramNameBytes; ++i)
+  for (std::size_t i = 0; i < kRecordNameBytes; ++i)
     out[kRecordNameOffset + i] = static_cast<std::uint8_t>(p.name[i].load(relaxed));
   for (int i = 0; i < param::kCount; ++i) putFloat(out + kRecordValuesOffset + 4 * i, p.values[i].load(relaxed));
   for (int i = 0; i < param::kCount; ++i)
@@ -81,7 +81,7 @@ void programBank::writeRecord(int program, std::uint8_t* out) const {
 void programBank::readRecord(int program, const std::uint8_t* in) {
   if (!pluginInfo::isProgram(program) || !in) return;
   auto& p = programs[program];
-  for (std::size_t i = 0; i < kProgramNameBytes; ++i)
+  for (std::size_t i = 0; i < kRecordNameBytes; ++i)
     p.name[i].store(static_cast<char>(in[kRecordNameOffset + i]), relaxed);
   for (int i = 0; i < param::kCount; ++i) p.values[i].store(getFloat(in + kRecordValuesOffset + 4 * i), relaxed);
   for (int i = 0; i < param::kCount; ++i)

@@ -37,7 +37,7 @@ class programBank {
 
  private:
   struct program {
-    std::atomic<char> name[kProgramNameBytes];
+    std::atomic<char> name[kRecordNameBytes];
     std::atomic<float> values[param::kCount];
     std::atomic<std::int8_t> controllers[param::kCount];
     std::atomic<std::uint8_t> padding[kProgramRecordBytes - kRecordPaddingOffset];

@@ -8,14 +8,16 @@
 #include "plugin/parameters.h"
 #include "plugin/pluginInfo.h"
 
-constexpr std::size_t kProgramNameBytes = 24;
-constexpr std::size_t kProgramNameMaxChars = kProgramNameBytes - 1;
+// A program's name as a chunk record holds it: 24 bytes, NUL-terminated (a preset file's name
+// field is another size: presetfile::kPresetNameBytes).
+constexpr std::size_t kRecordNameBytes = 24;
+constexpr std::size_t kRecordNameMaxChars = kRecordNameBytes - 1;
 constexpr std::size_t kProgramRecordBytes = 56;
 constexpr std::size_t kBankBytes = pluginInfo::kProgramCount * kProgramRecordBytes;
 
 // Field offsets inside a record.
 constexpr std::size_t kRecordNameOffset = 0;
-constexpr std::size_t kRecordValuesOffset = 24;
+constexpr std::size_t kRecordValuesOffset = kRecordNameOffset + kRecordNameBytes;
 constexpr std::size_t kRecordControllersOffset = 48;
 constexpr std::size_t kRecordPaddingOffset = 54;
 

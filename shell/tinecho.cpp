@@ -138,12 +138,12 @@ void tinecho::setProgramName(char* name) { programs.setName(getProgram(), name);
 void tinecho::getProgramName(char* name) {
   if (!name) return;
   const int program = getProgram();
-  char text[kProgramNameBytes];
+  char text[kRecordNameBytes];
   programs.name(program, text);
   if (std::strcmp(text, kNumberedName) == 0)
-    std::snprintf(name, kProgramNameBytes, "%s %d", kNumberedName, program + 1);
+    std::snprintf(name, kRecordNameBytes, "%s %d", kNumberedName, program + 1);
   else
-    textCopy::copyWithinSize(name, text, kProgramNameBytes);
+    textCopy::copyWithinSize(name, text, kRecordNameBytes);
 }
 
 bool tinecho::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {

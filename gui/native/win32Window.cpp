@@ -273,12 +273,13 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 float desktopScale(void* parent) {
   HWND parentWindow = static_cast<HWND>(parent);
-  if (!parentWindow || !IsWindow(parentWindow)) return 0.0f;
-  // GetDpiForWindow exists from Windows 10 1607 on; older systems have one DPI for the screen.
+  if (parentWindow && !IsWindow(parentWindow)) return 0.0f;
+  // GetDpiForWindow exists from Windows 10 1607 on; older systems have one DPI for the screen,
+  // which is also what a window not yet placed gets.
   using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
   static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-  UINT dpi = getDpiForWindow ? getDpiForWindow(parentWindow) : 0;
+  UINT dpi = getDpiForWindow && parentWindow ? getDpiForWindow(parentWindow) : 0;
   if (dpi == 0) {
     HDC screen = GetDC(nullptr);
     if (screen) {

@@ -217,6 +217,17 @@ class X11Window final : public PlatformWindow {
   void present(const std::uint32_t* pixels, int stride, const PixelRect* rects, int count) override {
     if (!window_ || !pixels || !rects) return;
     ErrorTrap trap(display_);
+    // The exposures that have reached us so far ask for pixels the server lost before this present
+    // was sent: one of the whole window answers them all. The mapping's exposure, above all, is
+    // answered by the frame's first paint, and the next idle must not present it all again.
+    for (int i = 0; i < count; ++i) {
+      if (rects[i].left <= 0 && rects[i].top <= 0 && rects[i].right >= width_ && rects[i].bottom >= height_) {
+        XEvent answered;
+        while (XCheckTypedWindowEvent(display_, window_, Expose, &answered)) {
+        }
+        break;
+      }
+    }
     for (int i = 0; i < count; ++i) {
       const int left = rects[i].left < 0 ? 0 : rects[i].left;
       const int top = rects[i].top < 0 ? 0 : rects[i].top;
@@ -354,8 +365,8 @@ int xftDpiOf(const char* resources) {
 
 }  // namespace
 
-float desktopScale(void* parent) {
-  if (!parent) return 0.0f;
+// The resource string belongs to the display, not to a window: parent changes nothing here.
+float desktopScale(void*) {
   // A connection of our own, opened now: Xlib reads the resource string when a connection opens,
   // so this sees what xrdb or the desktop set last.
   Display* display = XOpenDisplay(nullptr);

@@ -52,7 +52,7 @@ std::string fourCCText(std::uint32_t id) {
 std::vector<std::uint8_t> writeProgram(const Identity& identity, const std::string& programName,
                                        const std::vector<std::uint8_t>& chunk) {
   std::vector<std::uint8_t> out = startFile(kProgramHeaderBytes, kProgramChunkMagic, 1, identity, chunk);
-  const std::size_t n = std::min(programName.size(), kProgramNameBytes - 1);
+  const std::size_t n = std::min(programName.size(), kPresetNameBytes - 1);
   std::memcpy(out.data() + 28, programName.data(), n);
   return out;
 }
@@ -103,7 +103,7 @@ ReadResult read(const std::uint8_t* data, std::size_t size) {
     }
   } else {
     const char* name = reinterpret_cast<const char*>(data + 28);
-    p.programName.assign(name, strnlen(name, kProgramNameBytes));
+    p.programName.assign(name, strnlen(name, kPresetNameBytes));
   }
   p.chunk.assign(data + headerBytes, data + size);
   return r;

@@ -18,7 +18,7 @@ constexpr std::uint32_t kProgramChunkMagic = fourCharId('F', 'P', 'C', 'h');   /
 constexpr std::uint32_t kProgramParamsMagic = fourCharId('F', 'x', 'C', 'k');  // .fxp, a float per parameter
 constexpr std::uint32_t kBankChunkMagic = fourCharId('F', 'B', 'C', 'h');      // .fxb, opaque chunk
 constexpr std::uint32_t kBankParamsMagic = fourCharId('F', 'x', 'B', 'k');     // .fxb, one FxCk record per program
-constexpr std::size_t kProgramNameBytes = 28;
+constexpr std::size_t kPresetNameBytes = 28;    // the program name field of an .fxp (a chunk record's is 24)
 constexpr std::size_t kProgramHeaderBytes = 60;  // up to and including chunkSize
 constexpr std::size_t kBankHeaderBytes = 160;    // the same, with currentProgram and 124 reserved bytes
 

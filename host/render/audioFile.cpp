@@ -20,10 +20,15 @@ namespace {
 
 // libsndfile fits a header that claims more audio than the file holds to the file; its log keeps
 // the claim, which is the length the file was meant to have: for WAV the data chunk's size
-// ("data : 2000 (should be 800)"), for AIFF the frame count of the COMM chunk.
+// ("data : 2000 (should be 800)"), for AIFF the frame count of the COMM chunk. A WAV size of all
+// ones claims nothing: it is what a stream whose length was not known yet carries. -1 when the
+// length is unknown (such a stream read through a pipe).
 std::int64_t announcedFromLog(SNDFILE* file, std::int64_t present) {
+  if (present == SF_COUNT_MAX) return -1;
   char log[8192] = {};
   sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+  if (const char* unknown = std::strstr(log, "\ndata : 4294967295"))
+    return std::strncmp(unknown + 18, " (should be", 11) == 0 ? present : -1;
   long long claimed = 0, actual = 0;
   if (const char* comm = std::strstr(log, "Frame count read from 'COMM' chunk (")) {
     if (std::sscanf(comm, "Frame count read from 'COMM' chunk (%lld)", &claimed) == 1 && claimed > present)
@@ -85,6 +90,27 @@ std::string makeTemporaryBeside(const std::string& path, int* fd) {
   return buffer.data();
 }
 
+// The file a name stands for: symbolic links are followed to the file they point at, which need
+// not exist yet (a link may name the file to be made). The link itself stays as it is.
+std::string followLinks(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target);
+    if (n < 0) return at;  // no link (or nothing there): this is the file
+    if (n == static_cast<ssize_t>(sizeof target)) {
+      errno = ENAMETOOLONG;
+      return "";
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    const std::size_t slash = at.find_last_of('/');
+    if (next[0] != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+    at = next;
+  }
+  errno = ELOOP;
+  return "";
+}
+
 void forgetTemporary(const std::string& temp) {
   for (int i = 0; i < kMaxTemporaries; ++i)
     if (temporaryUsed[i] && temp == temporaries[i]) temporaryUsed[i] = 0;
@@ -138,8 +164,10 @@ int InputFile::read(float* left, float* right, int frames) {
 
 // ---- Output -----------------------------------------------------------------------------------
 
-OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
-  const std::string ext = lowerExtension(path);
+OutputFormat outputFormatFor(const std::string& path, const std::string& bits, const std::string& type) {
+  if (path == "-" && type.empty())
+    throw Failure{"standard output (-) has no name to tell the format by; give --type wav, flac, aiff or ogg"};
+  const std::string ext = type.empty() ? lowerExtension(path) : lowerExtension("." + type);
   struct Container {
     const char* extension;
     int major;
@@ -158,6 +186,7 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
   const Container* c = nullptr;
   for (const Container& candidate : containers)
     if (ext == candidate.extension) c = &candidate;
+  if (!c && !type.empty()) throw Failure{"--type wants wav, flac, aiff or ogg, not '" + type + "'"};
   if (!c)
     throw Failure{"cannot tell the format of " + path +
                          " from its name; give it the extension .wav, .flac, .aif, .aiff or .ogg"};
@@ -169,18 +198,36 @@ OutputFormat outputFormatFor(const std::string& path, const std::string& bits) {
   if (std::string(c->allowedBits).find(" " + chosen + " ") == std::string::npos)
     throw Failure{"--bits " + chosen + " is not possible in " + c->name + " (it holds " + c->allowedText +
                          " bits)"};
-  if (chosen == "float") return {c->major | SF_FORMAT_FLOAT, std::string("32-bit float ") + c->name, false};
-  const int subtype = chosen == "16" ? SF_FORMAT_PCM_16 : chosen == "24" ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
-  return {c->major | subtype, chosen + "-bit " + c->name, true};
+  OutputFormat f;
+  f.wav = c->major == SF_FORMAT_WAV;
+  f.needsSeek = c->major == SF_FORMAT_AIFF;
+  if (chosen == "float") {
+    f.sndfileFormat = c->major | SF_FORMAT_FLOAT;
+    f.description = std::string("32-bit float ") + c->name;
+    return f;
+  }
+  f.bits = std::stoi(chosen);
+  f.sndfileFormat = c->major | (f.bits == 16 ? SF_FORMAT_PCM_16 : f.bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32);
+  f.description = chosen + "-bit " + c->name;
+  f.integer = true;
+  return f;
 }
 
 PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
-  temp_ = makeTemporaryBeside(path_, &fd_);
+  target_ = followLinks(path_);
+  if (target_.empty()) throw Failure{cannotWrite(path_, errno)};
+  // A file that is there already is replaced only if the user may write it, and keeps its mode.
+  struct stat existing {};
+  const bool exists = stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    throw Failure{cannotWrite(path_, errno)};
+  temp_ = makeTemporaryBeside(target_, &fd_);
   if (temp_.empty()) throw Failure{cannotWrite(path_, errno)};
+  if (exists) fchmod(fd_, existing.st_mode & 07777);
 }
 
 PendingFile::~PendingFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   if (!committed_) unlink(temp_.c_str());
   forgetTemporary(temp_);
 }
@@ -193,30 +240,49 @@ void PendingFile::write(const std::vector<std::uint8_t>& bytes) {
     if (n <= 0) throw Failure{cannotWrite(path_, n < 0 ? errno : EIO)};
     done += static_cast<std::size_t>(n);
   }
-  const int status = close(fd_);
+  close();
+}
+
+void PendingFile::close() {
+  const int status = ::close(fd_);
   fd_ = -1;
   if (status != 0) throw Failure{cannotWrite(path_, errno)};
 }
 
 void PendingFile::commit() {
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) throw Failure{cannotWrite(path_, errno)};
   committed_ = true;
 }
 
 void PendingFile::uncommit() {
-  if (committed_) unlink(path_.c_str());
+  if (committed_) unlink(target_.c_str());
 }
 
-OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate)
-    : pending_(path) {
+OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate, int channels,
+                       bool dither)
+    : name_(path == "-" ? "standard output" : path), channels_(channels), dither_(format.bits, dither) {
+  int fd = STDOUT_FILENO;
+  if (path == "-") {
+    if (format.needsSeek && lseek(fd, 0, SEEK_CUR) < 0)
+      throw Failure{"cannot write " + format.description + " to a pipe (its header is written again at the end); "
+                    "use --type wav, flac or ogg, or redirect standard output to a file"};
+  } else {
+    pending_.emplace(path);
+    fd = pending_->descriptor();
+  }
+  if (format.wav) {
+    wav_ = std::make_unique<WavWriter>(fd, channels, static_cast<int>(rate), format.bits);
+    if (!wav_->ok()) throw Failure{cannotWrite(name_, errno)};
+    return;
+  }
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
-  info.channels = 2;
+  info.channels = channels;
   info.format = format.sndfileFormat;
-  file_ = sf_open_fd(pending_.descriptor(), SFM_WRITE, &info, SF_TRUE);
-  // libsndfile closes the descriptor from now on: with the file, or at once if it fails to open.
-  pending_.releaseDescriptor();
-  if (!file_) throw Failure{"cannot write " + path + ": " + sf_strerror(nullptr)};
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, pending_ ? SF_TRUE : SF_FALSE);
+  // libsndfile closes a temporary's descriptor from now on: with the file, or at once if it fails.
+  if (pending_) pending_->releaseDescriptor();
+  if (!file_) throw Failure{"cannot write " + name_ + ": " + sf_strerror(nullptr)};
   // No PEAK chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   // Integer formats: beyond full scale is clipped, not wrapped around.
@@ -232,32 +298,40 @@ void OutputFile::write(const float* left, const float* right, int frames) {
   for (int start = 0; start < frames; start += kChunk) {
     const int n = std::min(kChunk, frames - start);
     for (int i = 0; i < n; ++i) {
-      const float l = left[start + i], r = right[start + i];
-      interleaved_[2 * i] = l;
-      interleaved_[2 * i + 1] = r;
-      for (float x : {l, r}) {
+      for (int c = 0; c < channels_; ++c) {
+        const float x = (c ? right : left)[start + i];
+        interleaved_[channels_ * i + c] = x;
         const float a = std::fabs(x);
         if (a > peak_) peak_ = a;
         if (a > 1.0f) ++over_;
       }
     }
+    // After the peak: that is the signal's, the dither belongs to the file.
+    dither_.apply(interleaved_, n * channels_);
     errno = 0;
-    if (sf_writef_float(file_, interleaved_, n) != n) {
+    if (wav_) {
+      if (!wav_->write(interleaved_, n)) throw Failure{cannotWrite(name_, errno)};
+    } else if (sf_writef_float(file_, interleaved_, n) != n) {
       const int error = errno;
-      throw Failure{error ? cannotWrite(pending_.path(), error)
-                                 : "cannot write " + pending_.path() + ": " + sf_strerror(file_)};
+      throw Failure{error ? cannotWrite(name_, error) : "cannot write " + name_ + ": " + sf_strerror(file_)};
     }
     frames_ += n;
   }
 }
 
 void OutputFile::finish() {
+  if (wav_) {
+    if (!wav_->finish()) throw Failure{cannotWrite(name_, errno)};
+    if (pending_) pending_->close();
+    return;
+  }
   errno = 0;
   const int status = sf_close(file_);
   file_ = nullptr;
   if (status != 0)
-    throw Failure{errno ? cannotWrite(pending_.path(), errno)
-                        : "cannot write " + pending_.path() + ": " + sf_error_number(status)};
+    throw Failure{errno ? cannotWrite(name_, errno) : "cannot write " + name_ + ": " + sf_error_number(status)};
 }
 
-void OutputFile::commit() { pending_.commit(); }
+void OutputFile::commit() {
+  if (pending_) pending_->commit();
+}

@@ -16,6 +16,7 @@
 #include "host/render/failure.h"
 #include "host/render/options.h"
 #include "host/render/pluginState.h"
+#include "host/render/tailFade.h"
 #include "host/testHost.h"
 
 namespace {
@@ -33,7 +34,7 @@ class Source {
       file_ = std::make_unique<InputFile>(*path);
       rate_ = file_->rate();
       announced_ = file_->announcedFrames();
-      if (announced_ <= 0) throw Failure{*path + " holds no audio frames"};
+      if (announced_ == 0) throw Failure{*path + " holds no audio frames"};
     } else {
       demo_ = makeDemoSignal(demoRate);
       rate_ = demoRate;
@@ -41,7 +42,8 @@ class Source {
     }
   }
   double rate() const { return rate_; }
-  std::int64_t announced() const { return announced_; }
+  int channels() const { return file_ ? file_->channels() : 2; }
+  std::int64_t announced() const { return announced_; }  // -1 for a stream of unknown length
   std::int64_t read() const { return read_; }
   int pull(float* left, float* right, int frames) {
     int n = 0;
@@ -65,18 +67,23 @@ class Source {
   std::int64_t announced_ = 0, read_ = 0;
 };
 
-// Seconds rendered, on one line that rewrites itself; only on a terminal.
+// Seconds rendered, on one line that rewrites itself; only on a terminal. Cleared before any other
+// line is written (and when a failure unwinds past it), so no message is glued to it.
 class Progress {
  public:
   Progress(double rate, std::int64_t inputFrames) : rate_(rate), input_(inputFrames), show_(isatty(2) != 0) {}
-  ~Progress() {
+  ~Progress() { clear(); }
+  void clear() {
     if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
   }
   void update(std::int64_t done) {
     if (!show_ || done - last_ < rate_ / 4) return;
     last_ = done;
     shown_ = true;
-    if (done <= input_)
+    if (input_ < 0)  // a stream of unknown length
+      std::fprintf(stderr, "\rrendering %.1f s\033[K", done / rate_);
+    else if (done <= input_)
       std::fprintf(stderr, "\rrendering %.1f of %.1f s", done / rate_, input_ / rate_);
     else
       std::fprintf(stderr, "\rrendering %.1f s (tail)\033[K", done / rate_);
@@ -116,6 +123,37 @@ class TailWatch {
   float low_[2] = {INFINITY, INFINITY}, high_[2] = {-INFINITY, -INFINITY};
 };
 
+// The state files asked for (--save-preset, --save-chunk). Their places are taken at once, so a
+// place that cannot be written fails before any rendering; names are given last, all or none.
+class SavedState {
+ public:
+  explicit SavedState(const Options& o) : bank_(o.savePreset && lowerExtension(*o.savePreset) == "fxb") {
+    if (o.savePreset) preset_.emplace(*o.savePreset);
+    if (o.saveChunk) chunk_.emplace(*o.saveChunk);
+  }
+  void write(Plugin& plugin) {
+    if (preset_) preset_->write(presetBytes(plugin, bank_));
+    if (chunk_) chunk_->write(plugin.getChunk(false));
+  }
+  // Names the files, then runs `last` (the audio output's commit); when anything fails, none stays.
+  template <class Last>
+  void commit(Last last) {
+    try {
+      if (preset_) preset_->commit();
+      if (chunk_) chunk_->commit();
+      last();
+    } catch (...) {
+      if (preset_) preset_->uncommit();
+      if (chunk_) chunk_->uncommit();
+      throw;
+    }
+  }
+
+ private:
+  bool bank_;
+  std::optional<PendingFile> preset_, chunk_;
+};
+
 std::string decibels(float peak) {
   if (peak <= 0) return "-inf dBFS";
   char text[32];
@@ -126,36 +164,40 @@ std::string decibels(float peak) {
 int run(int argc, char** argv) {
   const Options o = parseOptions(argc, argv);
   Host host;
-  auto applyState = [&](Plugin& plugin) {
-    if (o.chunk) loadChunk(plugin, *o.chunk);
-    if (o.preset) loadPreset(plugin, *o.preset);
-    if (o.program) applyProgram(plugin, *o.program);
-    for (const auto& [name, value] : o.sets) applySetting(plugin, name, value);
-  };
-  if (o.list) {  // the parameters as the state given with the other options leaves them
+  if (o.list || o.output.empty()) {  // nothing to render: the chosen state listed, or saved, or both
     auto plugin = loadPlugin(o.plugin, host);
-    applyState(*plugin);
-    listPlugin(*plugin);
+    applyOptions(*plugin, o);
+    SavedState saved(o);
+    if (o.list) listPlugin(*plugin);
+    saved.write(*plugin);
+    saved.commit([] {});
     return 0;
   }
-  const OutputFormat format = outputFormatFor(o.output, o.bits);
+  const OutputFormat format = outputFormatFor(o.output, o.bits, o.type);
   Source source(o.input, o.rate.value_or(kDefaultRate));
+  // A mono input plays as on a mono track: the host connects one input and one output, and the
+  // effect runs its mono path.
+  const int channels = source.channels() == 1 && !o.stereo ? 1 : 2;
+  if (channels == 1) {
+    host.setPinConnected(false, 1, false);
+    host.setPinConnected(true, 1, false);
+  }
   auto plugin = loadPlugin(o.plugin, host);
 
   plugin->setSampleRate(static_cast<float>(source.rate()));
   plugin->setBlockSize(o.block);
-  applyState(*plugin);
+  applyOptions(*plugin, o);
 
-  OutputFile output(o.output, format, source.rate());
-  std::optional<PendingFile> savedPreset, savedChunk;
-  if (o.savePreset) savedPreset.emplace(*o.savePreset);
-  if (o.saveChunk) savedChunk.emplace(*o.saveChunk);
+  SavedState saved(o);
+  // Last: a stream to standard output begins with the header, and nothing may fail before it.
+  OutputFile output(o.output, format, source.rate(), channels, o.dither);
 
   plugin->resume();
   std::vector<float> in0(o.block), in1(o.block), out0(o.block), out1(o.block);
   float* ins[] = {in0.data(), in1.data()};
   float* outs[] = {out0.data(), out1.data()};
   const auto tailLimit = static_cast<std::int64_t>(o.tail.value_or(kMaxTailSeconds) * source.rate());
+  const TailFade fade(source.rate(), tailLimit);
   Progress progress(source.rate(), source.announced());
   TailWatch watch(source.rate());
   bool inputEnded = false, diedAway = false;
@@ -171,42 +213,38 @@ int run(int argc, char** argv) {
       if (n <= 0) break;
       std::fill_n(in0.data(), n, 0.0f);
       std::fill_n(in1.data(), n, 0.0f);
-      tailFrames += n;
     }
     plugin->process(ins, outs, n);
+    if (inputEnded) {
+      fade.apply(out0.data(), channels == 2 ? out1.data() : nullptr, n, tailFrames);
+      tailFrames += n;
+    }
     output.write(out0.data(), out1.data(), n);
     progress.update(output.frames());
-    if (inputEnded && !o.tail && watch.quiet(out0.data(), out1.data(), n)) {
+    if (inputEnded && !o.tail && watch.quiet(out0.data(), channels == 2 ? out1.data() : out0.data(), n)) {
       diedAway = true;
       break;
     }
   }
   plugin->suspend();
+  progress.clear();
   if (source.read() < source.announced())
     std::fprintf(stderr, "brickhut-render: warning: %s ends before its header says: read %lld of %lld frames\n",
                  o.input->c_str(), static_cast<long long>(source.read()),
                  static_cast<long long>(source.announced()));
   if (!o.tail && !diedAway)
-    std::fprintf(stderr, "brickhut-render: the echo had not died away %g s after the input; stopped there "
-                 "(--tail SECONDS sets the length)\n", kMaxTailSeconds);
+    std::fprintf(stderr, "brickhut-render: the echo had not died away %g s after the input; stopped there, "
+                 "fading out over the last %g ms (--tail SECONDS sets the length)\n", kMaxTailSeconds,
+                 TailFade::kSeconds * 1000);
 
   output.finish();
-  if (savedPreset) savedPreset->write(presetBytes(*plugin, lowerExtension(*o.savePreset) == "fxb"));
-  if (savedChunk) savedChunk->write(plugin->getChunk(false));
-  // Names last, and all or none.
-  try {
-    if (savedPreset) savedPreset->commit();
-    if (savedChunk) savedChunk->commit();
-    output.commit();
-  } catch (...) {
-    if (savedPreset) savedPreset->uncommit();
-    if (savedChunk) savedChunk->uncommit();
-    throw;
-  }
+  saved.write(*plugin);
+  saved.commit([&] { output.commit(); });
 
   const double seconds = static_cast<double>(output.frames()) / source.rate();
-  std::fprintf(stderr, "%s: %.2f s, %g Hz stereo, %s, peak %s, %lld samples over full scale%s\n",
-               o.output.c_str(), seconds, source.rate(), format.description.c_str(),
+  std::fprintf(stderr, "%s: %.2f s, %g Hz %s, %s, peak %s, %lld samples over full scale%s\n",
+               output.name().c_str(), seconds, source.rate(), channels == 1 ? "mono" : "stereo",
+               format.description.c_str(),
                decibels(output.peak()).c_str(), static_cast<long long>(output.overFullScale()),
                format.integer && output.overFullScale() > 0 ? " (clipped)" : "");
   return 0;

@@ -51,6 +51,42 @@ presetfile::Identity identityOf(Plugin& plugin, bool bank) {
   return {e->uniqueID, e->version, bank ? e->numPrograms : e->numParams};
 }
 
+// A number's shortest text ("0.51").
+std::string shortNumber(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// What a switch shows at 0 and at 1, read from the plug-in (its value is put back).
+std::pair<std::string, std::string> switchWords(Plugin& plugin, int index) {
+  const float was = plugin.getParameter(index);
+  plugin.setParameter(index, 0.0f);
+  std::string off = plugin.paramDisplay(index);
+  plugin.setParameter(index, 1.0f);
+  std::string on = plugin.paramDisplay(index);
+  plugin.setParameter(index, was);
+  return {off, on};
+}
+
+float settingValue(Plugin& plugin, int index, const std::string& name, const std::string& text) {
+  const std::string given = "--set " + name + "=" + text + ": ";
+  double number = 0;
+  const bool isNumber = parseNumber(text, number);
+  if (isNumber && number >= 0 && number <= 1) return static_cast<float>(number);
+  if (!param::isSlider(index)) {
+    const auto [off, on] = switchWords(plugin, index);
+    if (folded(text) == folded(off)) return 0.0f;
+    if (folded(text) == folded(on)) return 1.0f;
+    throw Failure{given + "the value must be " + off + " or " + on + " (or a number from 0 to 1)"};
+  }
+  std::string hint;
+  if (isNumber && number > 1 && number <= param::kSliderScale)
+    hint = "; for " + text + " on the box's 0 to " + shortNumber(param::kSliderScale) + " scale write " + name +
+           "=" + shortNumber(number / param::kSliderScale);
+  throw Failure{given + "the value must be a number from 0 to 1" + hint};
+}
+
 std::string findPlugin() {
   // The plug-in an installed tool belongs with: beside it (the build's dist folder, or a copy), then
   // the system-wide layout (PREFIX/bin beside PREFIX/lib/vst), then the user's own plug-in folder.
@@ -90,12 +126,12 @@ void applyProgram(Plugin& plugin, const std::string& which) {
   throw Failure{"no program named '" + which + "' (the programs: " + programList(plugin) + ")"};
 }
 
-void applySetting(Plugin& plugin, const std::string& name, float value) {
+void applySetting(Plugin& plugin, const std::string& name, const std::string& value) {
   const int count = plugin.effect()->numParams;
   for (int i = 0; i < count; ++i) {
     const bool isLong = param::isIndex(i) && folded(param::kNames[i]) == folded(name);
     if (isLong || folded(plugin.paramName(i)) == folded(name)) {
-      plugin.setParameter(i, value);
+      plugin.setParameter(i, settingValue(plugin, i, name, value));
       return;
     }
   }
@@ -107,21 +143,21 @@ void applySetting(Plugin& plugin, const std::string& name, float value) {
   throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
 }
 
-void loadChunk(Plugin& plugin, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
+StateFile readChunk(const std::string& path) {
+  std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
   if (bytes.size() != kProgramRecordBytes && bytes.size() != kBankBytes)
     throw Failure{path + " is not a saved state (" + std::to_string(bytes.size()) + " bytes; a program has " +
                   std::to_string(kProgramRecordBytes) + ", a bank " + std::to_string(kBankBytes) + ")"};
-  if (!plugin.setChunk(bytes, bytes.size() == kProgramRecordBytes))
-    throw Failure{"the plug-in refused the state in " + path};
+  const bool bank = bytes.size() == kBankBytes;
+  return {"--chunk " + path, "the plug-in refused the state in " + path, bank, std::move(bytes), -1};
 }
 
 // Everything is checked before the plug-in is touched, so a refused file changes nothing.
-void loadPreset(Plugin& plugin, const std::string& path) {
+StateFile readPreset(Plugin& plugin, const std::string& path) {
   const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
-  const presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
+  presetfile::ReadResult r = presetfile::read(bytes.data(), bytes.size());
   if (!r.ok) throw Failure{"cannot load " + path + ": " + r.error};
-  const presetfile::Preset& p = r.preset;
+  presetfile::Preset& p = r.preset;
   const AEffect* e = plugin.effect();
   if (p.identity.fxID != e->uniqueID)
     throw Failure{"cannot load " + path + ": it is for another plug-in (fxID " +
@@ -130,10 +166,31 @@ void loadPreset(Plugin& plugin, const std::string& path) {
   if (p.bank && p.currentProgram >= e->numPrograms)
     throw Failure{"cannot load " + path + ": its current program " + std::to_string(p.currentProgram) +
                   " is not one of this plug-in's " + std::to_string(e->numPrograms)};
-  if (!plugin.setChunk(p.chunk, !p.bank))
-    throw Failure{"cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
-                  "-byte " + (p.bank ? "bank" : "program") + " chunk"};
-  if (p.bank && p.currentProgram >= 0) plugin.setProgram(p.currentProgram);
+  const std::string refused = "cannot load " + path + ": the plug-in refused its " + std::to_string(p.chunk.size()) +
+                              "-byte " + (p.bank ? "bank" : "program") + " chunk";
+  return {"--preset " + path, refused, p.bank, std::move(p.chunk), p.bank ? p.currentProgram : -1};
+}
+
+void loadState(Plugin& plugin, const StateFile& state) {
+  if (!plugin.setChunk(state.chunk, !state.bank)) throw Failure{state.refused};
+  if (state.currentProgram >= 0) plugin.setProgram(state.currentProgram);
+}
+
+void applyOptions(Plugin& plugin, const Options& o) {
+  std::vector<StateFile> files;
+  if (o.chunk) files.push_back(readChunk(*o.chunk));
+  if (o.preset) files.push_back(readPreset(plugin, *o.preset));
+  // One bank, then the program that --program names (of that bank), then one program's state into
+  // that program: each file lands where it is meant to, or the combination is refused.
+  if (files.size() == 2 && files[0].bank == files[1].bank)
+    throw Failure{files[0].option + " and " + files[1].option + " both give " +
+                  (files[0].bank ? "the whole bank" : "the current program's state") + ": give one of them"};
+  for (const StateFile& f : files)
+    if (f.bank) loadState(plugin, f);
+  if (o.program) applyProgram(plugin, *o.program);
+  for (const StateFile& f : files)
+    if (!f.bank) loadState(plugin, f);
+  for (const auto& [name, value] : o.sets) applySetting(plugin, name, value);
 }
 
 std::vector<std::uint8_t> presetBytes(Plugin& plugin, bool bank) {
@@ -152,8 +209,10 @@ std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host
 }
 
 void listPlugin(Plugin& plugin) {
+  const int current = plugin.program();
   for (int p = 0; p < plugin.effect()->numPrograms; ++p)
-    std::printf("%d\t%s\n", p, plugin.programNameIndexed(p).value_or("").c_str());
+    std::printf("%d\t%s%s\n", p, plugin.programNameIndexed(p).value_or("").c_str(), p == current ? "\tcurrent" : "");
   for (int i = 0; i < plugin.effect()->numParams; ++i)
-    std::printf("p%d\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str());
+    std::printf("p%d\t%s\t%s\t%s\n", i, plugin.paramName(i).c_str(), plugin.paramDisplay(i).c_str(),
+                shortNumber(plugin.getParameter(i)).c_str());
 }

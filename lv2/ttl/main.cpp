@@ -47,11 +47,18 @@ const char* const kPrefixes =
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
+// The plug-in's version as LV2 writes it; hosts load the bundle with the highest one.
+std::string versionLines() {
+  return "  lv2:minorVersion " + std::to_string(pluginInfo::kLv2MinorVersion) + " ;\n  lv2:microVersion " +
+         std::to_string(pluginInfo::kLv2MicroVersion) + " ;\n";
+}
+
 std::string manifest() {
   std::ostringstream t;
   t << kPrefixes;
-  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin ;\n  lv2:binary <" << lv2Ports::kBinaryName
-    << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPluginTtlName << "> .\n\n";
+  // The version belongs in the manifest, where hosts compare bundles before loading any.
+  t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin ;\n" << versionLines() << "  lv2:binary <"
+    << lv2Ports::kBinaryName << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPluginTtlName << "> .\n\n";
   for (int p = 0; p < pluginInfo::kProgramCount; ++p)
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
       << "> ;\n  rdfs:seeAlso <" << lv2Ports::kPresetsTtlName << "> .\n\n";
@@ -75,11 +82,11 @@ std::string pluginTtl(tinecho& effect) {
   effect.getEffectName(name);
   char vendor[kLongNameBytes + 1];
   effect.getVendorString(vendor);
-  const int version = pluginInfo::kVendorVersion;
   t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
     << "  doap:name " << quoted(name) << " ;\n"
     << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
-    << "  lv2:minorVersion " << version / 1000 << " ;\n  lv2:microVersion " << version % 1000 << " ;\n"
+    << "  doap:release [ doap:revision " << quoted(pluginInfo::kVersionText) << " ] ;\n"
+    << versionLines()
     << "  lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n"
     << "  lv2:extensionData state:interface ;\n"
     << "  ui:ui <" << lv2Ports::kUiUri << "> ;\n";
@@ -151,7 +158,7 @@ std::string presetsTtl(tinecho& effect) {
   std::ostringstream t;
   t << kPrefixes;
   for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
-    char label[kProgramNameBytes + 1] = {};
+    char label[kRecordNameBytes + 1] = {};
     effect.getProgramNameIndexed(0, p, label);
     effect.setProgram(p);
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri

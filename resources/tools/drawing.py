@@ -4,6 +4,8 @@ import math
 
 import cairo
 
+from textures import rounded_rect
+
 SANS = "DejaVu Sans"
 SANS_CONDENSED = "DejaVu Sans Condensed"
 SERIF = "DejaVu Serif"
@@ -70,6 +72,18 @@ def chrome_gradient(x0, y0, x1, y1, bright=1.0):
         v = min(1.0, v * bright)
         g.add_color_stop_rgb(t, v, v, v * 1.02)
     return g
+
+
+def plastic_block(ctx, x0, y0, x1, y1, radius, light, mid, dark):
+    """The face of a rounded block of black plastic lit from the top left: a
+    diagonal shading from the light grey at its top left corner through mid
+    to dark at its bottom right (each r, g, b)."""
+    rounded_rect(ctx, x0, y0, x1, y1, radius)
+    g = cairo.LinearGradient(x0, y0, x1, y1)
+    for offset, grey in ((0, light), (0.5, mid), (1, dark)):
+        g.add_color_stop_rgb(offset, *grey)
+    ctx.set_source(g)
+    ctx.fill()
 
 
 def circle(ctx, x, y, r):

@@ -1,36 +1,40 @@
-"""Where things sit on the 500 x 402 editor picture.
+"""Where things sit on the editor picture.
 
-The control rectangles must match the ones the editor places its controls
-at, or the film strips will not line up with the background. Everything here
-is in 1x pixels; the larger sets are the same drawing with every coordinate
-multiplied by the scale, and their rectangles rounded the way the editor
-rounds them (scaled_rect).
+The picture's size, the bitmap sets and the control rectangles come from
+resources/panel.json, the one statement of them that the editor's C++ is
+generated from too, so the film strips line up with the background where the
+editor places its controls. Everything here is in 1x pixels; the larger sets
+are the same drawing with every coordinate multiplied by the scale, and their
+rectangles rounded the way the editor rounds them (scaled_rect).
 """
 
+import json
 import math
+import os
 
-WIDTH, HEIGHT = 500, 402
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                       "panel.json")) as _facts_file:
+    _FACTS = json.load(_facts_file)
+_CONTROLS = {c["name"]: c for c in _FACTS["controls"]}
+
+WIDTH, HEIGHT = _FACTS["width"], _FACTS["height"]
 
 # left, top, right, bottom
-SLIDER_RECTS = {
-    "mic": (55, 130, 142, 291),
-    "delay": (162, 133, 249, 294),
-    "repeat": (264, 134, 351, 295),
-    "depth": (369, 135, 456, 296),
-}
 SLIDER_ORDER = ("mic", "delay", "repeat", "depth")
+SLIDER_RECTS = {name: tuple(_CONTROLS[name]["rect"]) for name in SLIDER_ORDER}
 SLIDER_LABELS = {
     "mic": "MICROPHONE",
     "delay": "DELAY",
     "repeat": "REPEAT",
     "depth": "DEPTH",
 }
-POWER_RECT = (315, 97, 421, 127)
-CABLES_RECT = (120, 0, 363, 64)
-ABOUT_SPOT = (461, 383, 495, 397)
+POWER_RECT = tuple(_CONTROLS["power"]["rect"])
+CABLES_RECT = tuple(_CONTROLS["cables"]["rect"])
+ABOUT_SPOT = tuple(_FACTS["aboutHotSpot"])
 
-SLIDER_FRAMES = 36
-SWITCH_FRAMES = 4
+SLIDER_FRAMES = _CONTROLS["mic"]["frames"]
+SWITCH_FRAMES = _CONTROLS["power"]["frames"]
+CABLES_FRAMES = _CONTROLS["cables"]["frames"]
 
 # Slider travel, in frame pixels of the whole picture, shared by all four
 # slots so their scales line up even though the rectangles are staggered.
@@ -76,7 +80,7 @@ def slider_cap_y(frame):
 
 
 # The bitmap sets: scale and the suffix of their file names.
-SCALES = ((1, ""), (1.5, "@1.5x"), (2, "@2x"))
+SCALES = tuple((s["scale"], s["suffix"]) for s in _FACTS["sets"])
 
 
 def scaled(v, scale):

@@ -69,7 +69,7 @@ def cables_strip(panel, scale):
     return stack_frames([
         _frame_over(panel, L.CABLES_RECT, scale,
                     lambda c, f=f: draw_cables_frame(c, f))
-        for f in range(2)
+        for f in range(L.CABLES_FRAMES)
     ])
 
 

@@ -7,8 +7,8 @@ import cairo
 
 import layout as L
 from drawing import (INK_CREAM, INK_DARK, SANS, SANS_CONDENSED, SERIF,
-                     chrome_gradient, circle, printed_text, screw, set_font,
-                     text_width)
+                     chrome_gradient, circle, plastic_block, printed_text, screw,
+                     set_font, text_width)
 from textures import (add_streaks, device_scale, new_surface, paint_noise,
                       rounded_rect, separable_gray_surface, smoothed_noise,
                       soft_shadow)
@@ -262,13 +262,8 @@ def _draw_dc_jack(ctx, x, y):
                  y + soft + 2.5, 3)
     ctx.set_source_rgba(0, 0, 0, 0.45)
     ctx.fill()
-    rounded_rect(ctx, x - soft, y - soft, x + soft, y + soft, 3)
-    g = cairo.LinearGradient(x - soft, y - soft, x + soft, y + soft)
-    g.add_color_stop_rgb(0, 0.30, 0.30, 0.31)
-    g.add_color_stop_rgb(0.5, 0.12, 0.12, 0.13)
-    g.add_color_stop_rgb(1, 0.05, 0.05, 0.05)
-    ctx.set_source(g)
-    ctx.fill()
+    plastic_block(ctx, x - soft, y - soft, x + soft, y + soft, 3,
+                  (0.30, 0.30, 0.31), (0.12, 0.12, 0.13), (0.05, 0.05, 0.05))
     circle(ctx, x, y, 5.2)
     ctx.set_source_rgb(0.02, 0.02, 0.02)
     ctx.fill()

@@ -6,7 +6,7 @@ import math
 import cairo
 
 import layout as L
-from drawing import chrome_gradient, circle
+from drawing import chrome_gradient, circle, plastic_block
 from panel import draw_lamp
 from textures import rounded_rect
 
@@ -80,13 +80,8 @@ def draw_switch_slide(ctx, x):
                      x + hw + grow + 1.5, y + hh + grow + 2.5, 2.5 + grow)
         ctx.set_source_rgba(0, 0, 0, a)
         ctx.fill()
-    rounded_rect(ctx, x - hw, y - hh, x + hw, y + hh, 2.5)
-    g = cairo.LinearGradient(x - hw, y - hh, x + hw, y + hh)
-    g.add_color_stop_rgb(0, 0.34, 0.34, 0.35)
-    g.add_color_stop_rgb(0.5, 0.13, 0.13, 0.14)
-    g.add_color_stop_rgb(1, 0.04, 0.04, 0.04)
-    ctx.set_source(g)
-    ctx.fill()
+    plastic_block(ctx, x - hw, y - hh, x + hw, y + hh, 2.5,
+                  (0.34, 0.34, 0.35), (0.13, 0.13, 0.14), (0.04, 0.04, 0.04))
     for k in range(-2, 3):
         gx = x + k * 2.6
         ctx.rectangle(gx - 0.5, y - hh + 3, 0.9, 2 * hh - 6)

@@ -2,7 +2,7 @@
 // frames taken stage by stage, steady reads without the read heads' per-frame arithmetic, fast
 // glides with their steps worked out ahead, blocks of a frame or two frame by frame). This
 // compares them bit for bit with the signal path written out plainly, sample by sample, from the
-// building blocks.
+// building blocks (tests/support/plainEchoVoice.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,118 +12,21 @@
 #endif
 
 #include "dsp/echoVoice.h"
+#include "tests/support/plainEchoVoice.h"
 #include "tests/support/signals.h"
 
 namespace {
 
-class plainVoice {
- public:
-  plainVoice()
-      : left(echoVoice::baseLineLength, reserve(), rates),
-        right(echoVoice::baseLineLength, reserve(), rates),
-        leftHighPass(rates),
-        rightHighPass(rates),
-        leftLowPass(rates),
-        rightLowPass(rates) {
-    leftHighPass.setCutoff(200.0f);
-    rightHighPass.setCutoff(200.0f);
-    leftLowPass.setCutoff(2500.0f);
-    rightLowPass.setCutoff(2500.0f);
-    left.clear();
-    right.clear();
-    preamp.drive = 1.0f;
-    preamp.outputGain = 0.25f;
-    setDepth(29.7f);
-  }
-
-  void setSampleRate(float rate) {
-    if (!dspRates::isUsable(rate)) return;
-    rates.set(rate);
-    leftLowPass.updateCoefficients();
-    rightLowPass.updateCoefficients();
-    leftHighPass.updateCoefficients();
-    rightHighPass.updateCoefficients();
-    left.setLength(echoVoice::lineLengthFor(rates));
-    right.setLength(echoVoice::lineLengthFor(rates));
-    delayChanged = true;
-  }
-  void setDepth(float percent) {
-    const float t = percent * 0.01f;
-    dryGain = 1.0f - t * t;
-    wetGain = 1.0f - (t - 1.0f) * (t - 1.0f);
-  }
-  void setDelayTime(float ms) {
-    delayTime = ms;
-    delayChanged = true;
-  }
-
-  float micLevel = 0.0f, repeat = 0.434f;
-  int inputSelect = 0, powerOn = 1;
-
-  void process(float** in, float** out, int frames, int inputs, int outputs) {
-    if (delayChanged) {
-      delayChanged = false;
-      left.setDelay(delayTime);
-      right.setDelay(delayTime + 3.0f);
-    }
-    const float* rightSource = inputs == 2 ? in[1] : in[0];
-    for (int i = 0; i < frames; ++i) {
-      const float l = in[0][i], r = rightSource[i];
-      if (powerOn == 0) {
-        out[0][i] = l;
-        if (outputs == 2) out[1][i] = r;
-        continue;
-      }
-      float xL = l * 0.8f, xR = r * 0.8f;
-      if (inputSelect == 0) {
-        xL = xL * (1.0f - micLevel) + micLevel * preamp.process(xL);
-        if (outputs == 2) xR = xR * (1.0f - micLevel) + micLevel * preamp.process(xR);
-      }
-      out[0][i] = dryGain * xL + wetGain * voice(xL, feedbackLeft, left, leftHighPass, leftLowPass);
-      if (outputs == 2) {
-        out[1][i] =
-            dryGain * xR + wetGain * voice(xR, feedbackRight, right, rightHighPass, rightLowPass);
-      }
-    }
-  }
-
- private:
-  static std::uint32_t reserve() {
-    dspRates top;
-    top.set(echoVoice::highestTrueRate);
-    return echoVoice::lineLengthFor(top);
-  }
-  float voice(float x, float& feedback, delayLine& line, butterworthHighPass& hp,
-              butterworthLowPass& lp) {
-    const float v = feedback * repeat + x;
-    float c = (3.0f - v * v) * (v * 0.5f);
-    if (c > 1.0f) {
-      c = 1.0f;
-    } else if (c < -1.0f) {
-      c = -1.0f;
-    } else if (std::isnan(c)) {
-      c = 0.0f;
-    }
-    feedback = lp.process(hp.process(line.process(c)));
-    return feedback;
-  }
-
-  dspRates rates;
-  delayLine left, right;
-  butterworthHighPass leftHighPass, rightHighPass;
-  butterworthLowPass leftLowPass, rightLowPass;
-  saturationCurve preamp;
-  float feedbackLeft = 0.0f, feedbackRight = 0.0f;
-  float delayTime = 77.73f, dryGain = 1.0f, wetGain = 0.0f;
-  bool delayChanged = true;
-};
+using plainVoice = plainPath::voice;
+using plainPath::sameBits;
+using plainPath::sameBlock;
 
 TEST(echoVoiceAgainstPlainPath, SessionGivesIdenticalBits) {
   echoVoice tuned;
   plainVoice plain;
   testSignals::noise control(77), signal(78);
   const float rates[] = {44100.0f, 96000.0f, 192000.0f, 48000.0f, 384000.0f, 8000.0f, 44100.0f};
-  std::vector<float> in0(1500), in1(1500), a0(1500), a1(1500), b0(1500), b1(1500);
+  std::vector<float> in0(1500), in1(1500);
   long frames = 0;
   for (int blockIndex = 0; blockIndex < 6000; ++blockIndex) {
     SCOPED_TRACE(testing::Message() << "block " << blockIndex);
@@ -167,17 +70,7 @@ TEST(echoVoiceAgainstPlainPath, SessionGivesIdenticalBits) {
     }
     const int inputs = blockIndex % 5 == 0 ? 1 : 2;
     const int outputs = blockIndex % 7 == 0 ? 1 : 2;
-    float* ins[2] = {in0.data(), in1.data()};
-    float* tunedOuts[2] = {a0.data(), a1.data()};
-    float* plainOuts[2] = {b0.data(), b1.data()};
-    tuned.process(ins, tunedOuts, n, inputs, outputs);
-    plain.process(ins, plainOuts, n, inputs, outputs);
-    for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(testSignals::bitsOf(a0[i]), testSignals::bitsOf(b0[i])) << "output 0 frame " << i;
-      if (outputs == 2) {
-        ASSERT_EQ(testSignals::bitsOf(a1[i]), testSignals::bitsOf(b1[i])) << "output 1 frame " << i;
-      }
-    }
+    ASSERT_TRUE(sameBlock(tuned, plain, in0.data(), in1.data(), n, inputs, outputs));
     frames += n;
   }
   EXPECT_GT(frames, 1000000);
@@ -200,7 +93,7 @@ TEST(echoVoiceAgainstPlainPath, DelaysOfAFewSamplesGiveIdenticalBits) {
     tuned.setSampleRate(c.rate);
     plain.setSampleRate(c.rate);
     testSignals::noise signal(11);
-    std::vector<float> in0(777), in1(777), a0(777), a1(777), b0(777), b1(777);
+    std::vector<float> in0(777), in1(777);
     for (int blockIndex = 0; blockIndex < 600; ++blockIndex) {
       if (blockIndex % 40 == 0) {
         const float ms = (blockIndex / 40) % 2 ? 150.0f : c.shortMs;
@@ -213,19 +106,8 @@ TEST(echoVoiceAgainstPlainPath, DelaysOfAFewSamplesGiveIdenticalBits) {
         in1[i] = signal.next();
       }
       const int outputs = blockIndex % 9 == 0 ? 1 : 2;
-      float* ins[2] = {in0.data(), in1.data()};
-      float* tunedOuts[2] = {a0.data(), a1.data()};
-      float* plainOuts[2] = {b0.data(), b1.data()};
-      tuned.process(ins, tunedOuts, n, 2, outputs);
-      plain.process(ins, plainOuts, n, 2, outputs);
-      for (int i = 0; i < n; ++i) {
-        ASSERT_EQ(testSignals::bitsOf(a0[i]), testSignals::bitsOf(b0[i]))
-            << "block " << blockIndex << " frame " << i;
-        if (outputs == 2) {
-          ASSERT_EQ(testSignals::bitsOf(a1[i]), testSignals::bitsOf(b1[i]))
-              << "block " << blockIndex << " frame " << i;
-        }
-      }
+      ASSERT_TRUE(sameBlock(tuned, plain, in0.data(), in1.data(), n, 2, outputs))
+          << "block " << blockIndex;
     }
   }
 }
@@ -263,10 +145,7 @@ TEST(echoVoiceAgainstPlainPath, TailThroughTheSubnormalRangeGivesIdenticalBits) 
   std::vector<float> a, b;
   runTail(&tuned, nullptr, &a, nullptr);
   runTail(nullptr, &plain, nullptr, &b);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(testSignals::bitsOf(a[i]), testSignals::bitsOf(b[i])) << "sample " << i;
-  }
+  ASSERT_TRUE(sameBits(a, b));
   EXPECT_EQ(a.back(), 0.0f) << "the tail ends in zeros";
 }
 
@@ -287,9 +166,7 @@ TEST(echoVoiceAgainstPlainPath, HostFlushToZeroChangesNoBitAndIsGivenBack) {
   const unsigned after = _mm_getcsr();
   _mm_setcsr(saved);
   EXPECT_EQ(after & ~0x3fu, hostSetting & ~0x3fu) << "the host's modes come back";
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    ASSERT_EQ(testSignals::bitsOf(a[i]), testSignals::bitsOf(b[i])) << "sample " << i;
+  ASSERT_TRUE(sameBits(a, b));
 }
 #endif
 

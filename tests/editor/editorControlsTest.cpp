@@ -123,6 +123,20 @@ TEST(EditorControls, SwitchShowsFourPicturesAndDecidesAtThePress) {
   frame.idle();
   EXPECT_FLOAT_EQ(toggle->getValue(), 1.0f);
   EXPECT_FALSE(toggle->isDirty());
+  // The clamp keeps the position the effect acts on: -0.6 is on.
+  struct {
+    float outside;
+    float clamped;
+    int frame;
+  } const clamps[] = {{-0.6f, 1.0f, 1}, {-1.0f, 1.0f, 1}, {-0.5f, 0.0f, 0}, {-0.2f, 0.0f, 0}};
+  for (const auto& c : clamps) {
+    SCOPED_TRACE(c.outside);
+    toggle->setValue(c.outside);
+    frame.idle();
+    EXPECT_FLOAT_EQ(toggle->getValue(), c.clamped);
+    EXPECT_EQ(toggle->currentFrame(), c.frame);
+    EXPECT_FALSE(toggle->isDirty());
+  }
   toggle->forget();
 }
 

@@ -2,7 +2,9 @@
 // test sets with xrdb as a desktop would: the desktop's scale, the host's request over it, the
 // BRICKHUT_SCALE override over both, and at every scale the same host calls for the same physical
 // gestures as at 1x.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "tests/support/hostEdits.h"
 #include "tests/editor/realWindowDrag.h"
@@ -110,16 +112,98 @@ TEST_F(EditorScaleX11Test, TheDesktopTheHostAndTheEnvironmentPickTheSet) {
   }
 }
 
+// A host that opens without asking for the rectangle first hears of the desktop's size from the
+// open (it may have made its window at the 1x size).
 TEST_F(EditorScaleX11Test, AnOpenThatTheDesktopMakesLargerAsksTheHostToResize) {
   ASSERT_TRUE(setDesktopDpi(192));
   host.setCanDo("sizeWindow", 1);
-  // Before the open only the host and the environment count: 1x.
-  EXPECT_EQ(plugin->editorSize(), std::make_pair(kEditorWidth, kEditorHeight));
   openEditor();
   const std::vector<HostCall> resizes = host.callsOf(audioMasterSizeWindow);
   ASSERT_EQ(resizes.size(), 1u);
   EXPECT_EQ(resizes[0].index, 1000);
   EXPECT_EQ(resizes[0].value, 804);
+}
+
+// Every route to a scale as a host that cannot resize meets it: the rectangle it is told before
+// the open is the window the open makes, and the screen shows the whole panel at that scale, every
+// control in its place, before the first idle. No resize is asked for: the host already knew.
+struct routeCase {
+  const char* name;
+  int dpi;                  // 0: no Xft.dpi
+  const char* environment;  // BRICKHUT_SCALE, or none
+  float hostFactor;         // 0: the host asks for no scale
+  int set;                  // index into kDisplayScales
+};
+
+const routeCase kRoutes[] = {
+    {"none", 0, nullptr, 0.0f, 0},
+    {"Xft.dpi 144", 144, nullptr, 0.0f, 1},
+    {"Xft.dpi 192", 192, nullptr, 0.0f, 2},
+    {"host request 1.5", 0, nullptr, 1.5f, 1},
+    {"host request 2", 0, nullptr, 2.0f, 2},
+    {"host request 1 over Xft.dpi 192", 192, nullptr, 1.0f, 0},
+    {"environment 2", 0, "2", 0.0f, 2},
+    {"environment 1.5 over Xft.dpi 192", 192, "1.5", 0.0f, 1},
+    {"environment 1 over a host request 2", 0, "1", 2.0f, 0},
+};
+
+TEST_F(EditorScaleX11Test, TheRectangleBeforeOpenIsTheWindowAndOpenPaintsItAll) {
+  const float values[6] = {0.0f, 0.5f, 0.999f, 1.0f, 1.0f, 1.0f};
+  const int frames[6] = {0, 17, 34, 35, 1, 1};
+  for (const routeCase& c : kRoutes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(setDesktopDpi(c.dpi)) << "xrdb failed";
+    ScaleEnvironment environment(c.environment);
+    plugin = newInstance();
+    host.setCanDo("sizeWindow", 0);
+    if (c.hostFactor > 0.0f) {
+      ASSERT_EQ(plugin->requestEditorScale(c.hostFactor), 1);
+    }
+    for (int tag = 0; tag < 6; ++tag) plugin->setParameter(tag, values[tag]);
+    const displayScale& scale = kDisplayScales[c.set];
+    const std::pair<int, int> size{atScale(kEditorWidth, scale.factor), atScale(kEditorHeight, scale.factor)};
+    EXPECT_EQ(plugin->editorSize(), size) << "getRect before open";
+
+    // The open alone: no idle until the screen has been read back.
+    host.clearCalls();
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent_))), 1);
+    Window root, up;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(display_, parent_, &root, &up, &children, &count));
+    editor_ = count > 0 ? children[0] : 0;
+    if (children) XFree(children);
+    ASSERT_NE(editor_, 0u);
+    XSync(display_, False);
+    EXPECT_EQ(editorWindowSize(), size) << "the window";
+    EXPECT_TRUE(host.callsOf(audioMasterSizeWindow).empty());
+    const rect below = rect{0, 300, kEditorWidth, kEditorHeight}.at(scale.factor);
+    const filmStrip& panel = stripOf(scale.firstResource);
+    const auto wrongPanelPixels = [&] {
+      XImage* image = XGetImage(display_, editor_, below.left, below.top, below.width(), below.height(), AllPlanes, ZPixmap);
+      if (!image) return -1;
+      int wrong = 0;
+      for (int y = 0; y < below.height(); ++y)
+        for (int x = 0; x < below.width(); ++x)
+          wrong += (static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kRgbMask) !=
+                   (panel.at(below.left + x, below.top + y) & kRgbMask);
+      XDestroyImage(image);
+      return wrong;
+    };
+    const auto shownAsOpened = [&] {
+      for (const controlPlace& place : kParameterControls)
+        if (frameOnScreen(place.at(scale)) != frames[place.tag]) return false;
+      return wrongPanelPixels() == 0;
+    };
+    // No idle: only the server may still be taking in what the open sent it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!shownAsOpened() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (const controlPlace& place : kParameterControls)
+      EXPECT_EQ(frameOnScreen(place.at(scale)), frames[place.tag]) << "tag " << place.tag << " before any idle";
+    EXPECT_EQ(wrongPanelPixels(), 0) << "the panel below the controls, before any idle";
+    closeEditor();
+  }
 }
 
 class EditorScaleX11GestureTest : public EditorScaleX11Test, public ::testing::WithParamInterface<int> {

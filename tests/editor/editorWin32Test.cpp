@@ -130,10 +130,19 @@ TEST_F(EditorWin32Test, TheParentWindowsDpiPicksTheSet) {
   RECT client{};
   ASSERT_TRUE(GetClientRect(editor_, &client));
   EXPECT_EQ(std::make_pair(static_cast<int>(client.right), static_cast<int>(client.bottom)), size);
-  // The host heard of the size the desktop made (it had said 500 x 402 before the open).
+  // The host heard of the size the desktop made (it had not asked for the rectangle before).
   EXPECT_EQ(host.callsOf(audioMasterSizeWindow).size(), scale->factor == 1.0f ? 0u : 1u);
   EXPECT_TRUE(waitUntil([&] { return frameShown(kDelay.at(*scale)) == 17; }))
       << "shown: " << frameShown(kDelay.at(*scale));
+
+  // A host that asks before the open is told the size the open makes, and needs no resize.
+  closeEditor();
+  host.clearCalls();
+  EXPECT_EQ(plugin->editorSize(), size) << "getRect before open, " << dpi << " dpi";
+  openEditor();
+  ASSERT_TRUE(GetClientRect(editor_, &client));
+  EXPECT_EQ(std::make_pair(static_cast<int>(client.right), static_cast<int>(client.bottom)), size);
+  EXPECT_TRUE(host.callsOf(audioMasterSizeWindow).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // window system shares, written once against support/editorWindows.h (X11 under Xvfb here, Win32
 // under Wine in the cross builds). What only one window system has is in editorX11Test.cpp and
 // editorWin32Test.cpp.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "tests/editor/editorWindowFixture.h"
 #include "tests/editor/mouseChords.h"
 #include "tests/editor/realWindowDrag.h"
+#include "tests/support/nativeWindows.h"
 
 namespace {
 
@@ -82,6 +84,35 @@ TEST_F(EditorWindowTest, OpenPaintsTheWholeWindowBeforeAnyIdle) {
   waitUntil([] { return false; }, 50);
   ASSERT_TRUE(windows().readScreen(kSlot, *plugin, whole, afterIdle));
   EXPECT_TRUE(beforeIdle == afterIdle) << "the idles painted what open had left out";
+}
+
+// Open painted everything: idles with nothing changed present nothing, the first ones included.
+// What the host paints over the window after open stays on the screen until something changes,
+// and then only the changed control is presented again.
+TEST_F(EditorWindowTest, AnIdleWithNothingChangedPaintsNothing) {
+  constexpr std::uint32_t kMarker = 0x12AB34;
+  plugin->setParameter(kDelayTag, 0.25f);
+  openEditor();
+  // No idle here: only the window system may still be taking in what open sent it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (frameShown(kDelay, true) != 8 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(frameShown(kDelay, true), 8);
+  const rect whole{0, 0, kEditorWidth, kEditorHeight};
+  const auto markedPixels = [&](const rect& r) {
+    std::vector<std::uint32_t> shown;
+    if (!windows().readScreen(kSlot, *plugin, r, shown)) return -1;
+    return static_cast<int>(std::count(shown.begin(), shown.end(), kMarker));
+  };
+  ASSERT_TRUE(hostWindows::nativeWindows().paintOver(kSlot, whole, kMarker));
+  ASSERT_EQ(markedPixels(whole), whole.width() * whole.height());
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(markedPixels(whole), whole.width() * whole.height()) << "an idle presented an unchanged picture";
+
+  plugin->setParameter(kDelayTag, 1.0f);
+  EXPECT_TRUE(waitUntil([&] { return frameShown(kDelay, true) == 35; })) << "shown: " << frameShown(kDelay, true);
+  const rect repeat = kRepeat.area;
+  EXPECT_EQ(markedPixels(repeat), repeat.width() * repeat.height()) << "more than the changed slider was presented";
 }
 
 TEST_F(EditorWindowTest, OpenAndCloseManyTimesInTheSameParent) {

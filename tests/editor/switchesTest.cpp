@@ -13,19 +13,23 @@ constexpr int kOff = 0, kOn = 1, kOffHeld = 2, kOnHeld = 3;
 TEST_F(EditorTest, PowerSwitchReportsAtThePressAndShowsTheHeldPictureUntilTheRelease) {
   struct {
     float start;
+    int startFrame;
     float reported;
     int heldFrame;
     int restingFrame;
-  } const cases[] = {{0.0f, 1.0f, kOnHeld, kOn},
-                     {1.0f, 0.0f, kOffHeld, kOff},
-                     // Positions as the effect reads them: off below 0.5, on from 0.5 up.
-                     {0.3f, 1.0f, kOnHeld, kOn},
-                     {0.7f, 0.0f, kOffHeld, kOff}};
+  } const cases[] = {{0.0f, kOff, 1.0f, kOnHeld, kOn},
+                     {1.0f, kOn, 0.0f, kOffHeld, kOff},
+                     // Positions as the effect reads them: off below 0.5, on from 0.5 up, and on
+                     // again from -0.5 down (a chunk's or a learned controller's -0.6 or -1).
+                     {0.3f, kOff, 1.0f, kOnHeld, kOn},
+                     {0.7f, kOn, 0.0f, kOffHeld, kOff},
+                     {-0.6f, kOn, 0.0f, kOffHeld, kOff},
+                     {-1.0f, kOn, 0.0f, kOffHeld, kOff}};
   openEditor();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
     setAndShow(kPowerSwitch.tag, c.start);
-    EXPECT_EQ(shownFrame(kPowerSwitch), c.start >= 0.5f ? kOn : kOff);
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.startFrame);
     host.clearCalls();
     const int x = kPowerSwitch.area.centerX();
     const int y = kPowerSwitch.area.centerY();
@@ -34,7 +38,7 @@ TEST_F(EditorTest, PowerSwitchReportsAtThePressAndShowsTheHeldPictureUntilTheRel
     const std::vector<edit> atPress{begin(5), automate(5, c.reported)};
     EXPECT_EQ(edits(), atPress);
     // Not painted at once.
-    EXPECT_EQ(shownFrame(kPowerSwitch), c.start >= 0.5f ? kOn : kOff);
+    EXPECT_EQ(shownFrame(kPowerSwitch), c.startFrame);
     // The two held pictures may look alike (the slide at BATT CHECK either way): check the one
     // that belongs to the new value, and that it is not a resting one.
     idle();
@@ -154,8 +158,9 @@ TEST_F(EditorTest, SwitchPicturesDisplaysAndSoundAgreeOnEveryValue) {
     const char* onText;
   } switches[] = {{kPowerSwitch, "Off", "On"}, {kInputSelector, "Mic", "Line"}};
   const float inf = std::numeric_limits<float>::infinity();
+  // Below -0.5 the effect's rounding gives a position other than 0 again: on.
   const float values[] = {0.0f, 0.3f, 0.4999f, std::nextafter(0.5f, 0.0f), 0.5f, 0.7f, 1.0f,
-                          std::nanf(""), inf, -inf};
+                          std::nanf(""), inf, -inf, -0.5f, -0.6f, -1.0f};
   openEditor();
   for (const auto& s : switches) {
     const int tag = s.control.tag;

@@ -12,7 +12,7 @@ check() {  # check WHAT COMMAND...
 }
 no_files_under() { [ -z "$(find "$1" -type f -o -type l)" ]; }
 renders() {  # renders HOME TOOL: a short demo render through the installed tool, run from elsewhere
-  (cd "$work" && HOME=$1 "$2" --tail 0 "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
+  (cd "$work" && HOME=$1 "$2" --tail 0 --demo "$work/out.wav" >/dev/null 2>"$work/stderr") && [ -s "$work/out.wav" ]
 }
 
 # For the user: ~/.vst and ~/.local/bin.
@@ -50,7 +50,7 @@ check "system install puts the LV2 bundle into PREFIX/lib/lv2" test -f "$prefix/
 check "system install puts the CLAP file into PREFIX/lib/clap" test -x "$prefix/lib/clap/BrickhutReverb.clap"
 check "the installed tool finds the plug-in in ../lib/vst" renders "$empty" "$prefix/bin/brickhut-render"
 rm "$prefix/lib/vst/BrickhutReverb.so"
-(cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" out2.wav >/dev/null 2>"$work/stderr")
+(cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" --demo out2.wav >/dev/null 2>"$work/stderr")
 status=$?
 check "without its plug-in the tool fails instead of reaching for the build tree" \
   bash -c '[ "$1" -ne 0 ] && grep -q "no plug-in found" "$2" && [ ! -e "$3" ]' _ "$status" "$work/stderr" "$work/out2.wav"
@@ -61,6 +61,24 @@ check "system uninstall takes PREFIX/lib/vst away" test ! -e "$prefix/lib/vst"
 check "system uninstall takes PREFIX/lib/lv2 away" test ! -e "$prefix/lib/lv2"
 check "system uninstall takes PREFIX/lib/clap away" test ! -e "$prefix/lib/clap"
 check "system install touched no HOME" no_files_under "$empty"
+
+# For packagers: the system-wide layout staged under DESTDIR, nothing written to PREFIX itself; moved
+# to its place, as a package manager unpacks it, the tool finds its plug-in.
+stage=$work/stage final=$work/final
+DESTDIR=$stage PREFIX=$final bash "$installer" install "$dist" >/dev/null
+check "a staged install puts the plug-in under DESTDIR" test -x "$stage$final/lib/vst/BrickhutReverb.so"
+check "a staged install puts the tool under DESTDIR" test -x "$stage$final/bin/brickhut-render"
+check "a staged install puts the LV2 bundle under DESTDIR" test -f "$stage$final/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
+check "a staged install writes nothing to PREFIX itself" test ! -e "$final"
+mv "$stage$final" "$final"
+check "the unpacked tree's tool finds its plug-in" renders "$empty" "$final/bin/brickhut-render"
+mv "$final" "$stage$final"
+DESTDIR=$stage PREFIX=$final bash "$installer" uninstall >/dev/null
+check "a staged uninstall leaves no file" no_files_under "$stage"
+DESTDIR=$stage bash "$installer" install "$dist" >/dev/null 2>"$work/stderr"
+status=$?
+check "DESTDIR without PREFIX is refused" bash -c '[ "$1" -eq 2 ] && grep -q "give PREFIX too" "$2"' _ "$status" "$work/stderr"
+check "a refused staged install writes nothing" no_files_under "$stage"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,37 @@ TEST_F(lv2Tools, Lv2infoShowsPortsRangesEnumerationsAndPresets) {
       "state#interface",
   };
   for (const char* text : expected) EXPECT_NE(info.find(text), std::string::npos) << text << "\n" << info;
+}
+
+// The version is in the manifest, where LV2 wants it, and of two bundles of the plug-in on the path
+// lilv loads the newer: an older build's, which announced 2.100, gives way to this one.
+TEST_F(lv2Tools, AnOlderBundleOnThePathGivesWayToThisOne) {
+  const std::string versions = "lv2:minorVersion " + std::to_string(pluginInfo::kLv2MinorVersion) +
+                               " ;\n  lv2:microVersion " + std::to_string(pluginInfo::kLv2MicroVersion) + " ;";
+  for (const char* file : {"manifest.ttl", lv2Ports::kPluginTtlName}) {
+    std::ifstream in(fs::path(BH_LV2_BUNDLE) / file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(versions), std::string::npos) << file;
+  }
+  EXPECT_EQ(pluginInfo::kLv2MinorVersion % 2, 0) << "an odd minor marks a development version";
+  EXPECT_EQ(pluginInfo::kLv2MicroVersion % 2, 0) << "an odd micro marks a development version";
+  const fs::path older = dir / "older";
+  fs::create_directories(older);
+  fs::copy(BH_LV2_BUNDLE, older / "BrickhutReverb.lv2", fs::copy_options::recursive);
+  for (const char* file : {"manifest.ttl", lv2Ports::kPluginTtlName}) {
+    const fs::path path = older / "BrickhutReverb.lv2" / file;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    text = std::regex_replace(text, std::regex("lv2:minorVersion [0-9]+"), "lv2:minorVersion 2");
+    text = std::regex_replace(text, std::regex("lv2:microVersion [0-9]+"), "lv2:microVersion 100");
+    std::ofstream(path) << text;
+  }
+  const std::string ours = "file://" + (dir / "BrickhutReverb.lv2").string() + "/";
+  for (const std::string& path : {older.string() + ":" + dir.string(), dir.string() + ":" + older.string()}) {
+    const std::string info = run("LV2_PATH=" + path + " lv2info " + lv2Ports::kPluginUri);
+    EXPECT_NE(info.find("Bundle:            " + ours), std::string::npos) << path << "\n" << info;
+  }
 }
 
 // The bundle's Turtle against the LV2 specifications Debian installs.

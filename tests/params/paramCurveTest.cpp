@@ -131,6 +131,7 @@ TEST(ParamCurve, ExponentialRangesThatNoCurveSpansAreLinear) {
       {"falling to zero", 20, 0, false},
       {"both negative", -20, -2, true},
       {"both positive", 20, 20000, true},
+      {"a ratio beyond a float", 1e-20f, 1e20f, true},
   };
   struct typeCase {
     const char* what;
@@ -154,7 +155,7 @@ TEST(ParamCurve, ExponentialRangesThatNoCurveSpansAreLinear) {
       EXPECT_FLOAT_EQ(curved(0.0f), c.minimum);
       EXPECT_FLOAT_EQ(curved(1.0f), c.maximum);
       const float middle = c.geometric
-                               ? c.minimum * std::sqrt(c.maximum / c.minimum)
+                               ? static_cast<float>(c.minimum * std::sqrt(static_cast<double>(c.maximum) / c.minimum))
                                : 0.5f * (c.minimum + c.maximum);
       EXPECT_NEAR(curved(0.5f), middle, 1e-3f * std::fabs(c.maximum - c.minimum));
       if (t.type != pm::kParamSyncRateNorm) {

@@ -105,9 +105,16 @@ TEST(ParamText, FormatValueByType) {
       {"exponential large", pm::kParamExponential, 20, 20000, false, 12345.6f, 8, "12346"},
       {"switch at half", pm::kParamSwitch, 0, 1, false, 0.5f, 8, "Off"},
       {"switch above half", pm::kParamSwitch, 0, 1, false, 0.51f, 8, "On"},
+      {"switch word that fits", pm::kParamSwitch, 0, 1, false, 1.0f, 2, "On"},
+      {"switch word that does not fit", pm::kParamSwitch, 0, 1, false, 0.0f, 2, "##"},
+      {"neither word fits one character", pm::kParamSwitch, 0, 1, false, 0.0f, 1, "#"},
+      {"nor the other", pm::kParamSwitch, 0, 1, false, 1.0f, 1, "#"},
       {"integer padded", pm::kParamInteger, 0, 10, false, 7.0f, 8, "   7"},
       {"integer truncated", pm::kParamInteger, 0, 10, false, 7.9f, 8, "   7"},
       {"integer negative truncated", pm::kParamInteger, -10, 10, false, -7.9f, 8, "  -7"},
+      {"integer just below zero is zero", pm::kParamInteger, -10, 10, false, -0.9f, 8, "   0"},
+      {"integer negative zero is zero", pm::kParamInteger, -10, 10, false, -0.0f, 8, "   0"},
+      {"integer -1 keeps its sign", pm::kParamInteger, -10, 10, false, -1.0f, 8, "  -1"},
       {"integer wider than 4", pm::kParamInteger, 0, 1e6f, false, 12345.0f, 8, "12345"},
       {"integer huge in exponent form", pm::kParamInteger, 0, 1, false, 1e30f, 8, "1.000e30"},
       {"integer huge negative", pm::kParamInteger, 0, 1, false, -1e30f, 12, "-1.000000e30"},
@@ -278,6 +285,12 @@ TEST(ParamText, ParseValueByType) {
       {"synced time keeps a division below the ms range", pm::kParamSyncTime, 10, 1000, true, "1/32", 50, true, 0.0f},
       {"synced rate keeps a division above the Hz range", pm::kParamSyncRate, 0.1f, 10, true, "1/1", 1, true, 14.0f},
       {"synced, unknown name, value left alone", pm::kParamSyncTime, 10, 1000, true, "fast", 3, false, 3.0f},
+      {"synced norm time reads a name", pm::kParamSyncTimeNorm, 0, 1, true, "1/32", 0.9f, true, 0.5f / 15.0f},
+      {"synced norm time reads a number", pm::kParamSyncTimeNorm, 0, 1, true, "0.5", 0.9f, true, 0.5f},
+      {"synced norm rate reads a number", pm::kParamSyncRateNorm, 0, 1, true, "0.25", 0.9f, true, 0.25f},
+      {"synced norm rate, a number clamped", pm::kParamSyncRateNorm, 0, 1, true, "7", 0.9f, true, 1.0f},
+      {"synced norm rate, neither", pm::kParamSyncRateNorm, 0, 1, true, "fast", 0.5f, false, 0.5f},
+      {"synced rate still reads names only", pm::kParamSyncRate, 0.1f, 10, true, "2", 1, false, 1.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -336,6 +349,32 @@ TEST(ParamText, SyncedDivisionsShowWhatTheyProcessAndRoundTrip) {
       EXPECT_EQ(r.getProcessValue(kTestIndex), processed);
     }
     for (int32_t d = 0; d < kDivisionCount; ++d) EXPECT_TRUE(seen[d]) << "division " << d;
+  }
+}
+
+// A NaN from the host is the lowest setting, division 0 (a thirty-second), in the text and the
+// processing value alike, whichever synced kind holds it.
+TEST(ParamText, SyncedKindsAtNaNShowAndProcessTheLowestDivision) {
+  struct syncedKind {
+    const char* what;
+    int32_t type;
+    float processed;  // division 0: 0.125 beats, or 8 cycles per beat for a rate
+  };
+  const syncedKind kinds[] = {
+      {"time", pm::kParamSyncTime, 0.125f},
+      {"rate", pm::kParamSyncRate, 8.0f},
+      {"normalised time", pm::kParamSyncTimeNorm, 0.125f},
+      {"normalised rate", pm::kParamSyncRateNorm, 8.0f},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    singleParam p(kind.type, 10, 1000, true);
+    cw_paramManager& r = p.registry;
+    r.setNormalized(kTestIndex, std::numeric_limits<float>::quiet_NaN());
+    textBuffer shown;
+    r.getDisplay(kTestIndex, shown.bytes, 8);
+    EXPECT_EQ(shown.text(), divisionNames[0]);
+    EXPECT_EQ(r.getProcessValue(kTestIndex), kind.processed);
   }
 }
 

@@ -19,6 +19,10 @@ class NativeWindows : public EditorWindows {
   // Its pixels as readPixels and readScreen read them, the instance aside.
   virtual bool pixelsOf(int slot, const rect& r, std::vector<std::uint32_t>& out) = 0;
   virtual bool screenOf(int slot, const rect& r, std::vector<std::uint32_t>& out) { return pixelsOf(slot, r, out); }
+  // The host draws rgb (0xRRGGBB) over r of the window on the screen without telling the window,
+  // as a host's or another client's drawing would: the screen shows the window's own pixels there
+  // again only when the window presents them again. False if it could not draw.
+  virtual bool paintOver(int slot, const rect& r, std::uint32_t rgb) = 0;
   // Input as press, move and release give it. modifiers may hold kShift, kControl and kAlt.
   virtual void pressIn(int slot, int x, int y, std::int32_t modifiers, std::int32_t button) = 0;
   virtual void moveIn(int slot, int x, int y) = 0;

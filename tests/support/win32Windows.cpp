@@ -90,6 +90,20 @@ class Win32Windows final : public NativeWindows {
            readWindowPixels(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, readBackWay::fromScreen, out);
   }
 
+  bool paintOver(int slot, const rect& r, std::uint32_t rgb) override {
+    HWND editor = GetWindow(containers[slot], GW_CHILD);
+    if (!editor) return false;
+    HDC dc = GetDC(editor);
+    if (!dc) return false;
+    HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    const RECT area{r.left, r.top, r.right, r.bottom};
+    const bool painted = brush && FillRect(dc, &area, brush) != 0;
+    if (brush) DeleteObject(brush);
+    GdiFlush();
+    ReleaseDC(editor, dc);
+    return painted;
+  }
+
   // As the system posts them: each button's own down and up message, wParam holding every button
   // down after the change and the modifiers pressed with the first button. Alt is in no wParam: it
   // is held in this thread's keyboard state, which GetKeyState reads, until the gesture is taken in.

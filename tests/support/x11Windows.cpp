@@ -109,6 +109,21 @@ class X11Windows final : public NativeWindows {
     return true;
   }
 
+  bool paintOver(int slot, const rect& r, std::uint32_t rgb) override {
+    const Window editor = editorOf(slot);
+    if (!editor) return false;
+    raise(slot);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, editor, &attributes) || attributes.visual->c_class != TrueColor) return false;
+    // The editor's visual is TrueColor with 8 bits a channel here, as pixelsOf reads it.
+    GC gc = XCreateGC(display, editor, 0, nullptr);
+    XSetForeground(display, gc, rgb);
+    XFillRectangle(display, editor, gc, r.left, r.top, static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()));
+    XFreeGC(display, gc);
+    XSync(display, False);
+    return true;
+  }
+
   void pressIn(int slot, int x, int y, std::int32_t modifiers, std::int32_t button) override {
     raise(slot);
     if (!heldButtons) {
