@@ -69,6 +69,7 @@ DESTDIR=$stage PREFIX=$final bash "$installer" install "$dist" >/dev/null
 check "a staged install puts the plug-in under DESTDIR" test -x "$stage$final/lib/vst/BrickhutReverb.so"
 check "a staged install puts the tool under DESTDIR" test -x "$stage$final/bin/brickhut-render"
 check "a staged install puts the LV2 bundle under DESTDIR" test -f "$stage$final/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
+check "a staged install puts the CLAP file under DESTDIR" test -x "$stage$final/lib/clap/BrickhutReverb.clap"
 check "a staged install writes nothing to PREFIX itself" test ! -e "$final"
 mv "$stage$final" "$final"
 check "the unpacked tree's tool finds its plug-in" renders "$empty" "$final/bin/brickhut-render"
