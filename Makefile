@@ -94,8 +94,8 @@ test-wine: build-windows
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win32
 	bash scripts/with-wine.sh $(CTEST) --test-dir build/win64
 
-# For the user (~/.vst, ~/.lv2, ~/.vst3, ~/.local/bin), or with PREFIX=/usr/local for everybody
-# (PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/vst3, PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
+# For the user (~/.vst, ~/.lv2, ~/.vst3, ~/.clap, ~/.local/bin), or with PREFIX=/usr/local for everybody
+# (PREFIX/lib/vst, PREFIX/lib/lv2, PREFIX/lib/vst3, PREFIX/lib/clap, PREFIX/bin). make uninstall with the same PREFIX takes exactly those files away.
 # Packagers stage the system-wide layout with DESTDIR: make install PREFIX=/usr DESTDIR=pkg-root.
 PREFIX ?=
 DESTDIR ?=

@@ -8,6 +8,8 @@
 // BH_BENCH_REFERENCE=<another build of BrickhutReverb.so> adds that build to the ours-only cases.
 // BM_lv2_vs_vst2 loads the LV2 bundle's binary through its descriptor, as an LV2 host does, and
 // times its run (the format glue and the effect adapter) beside the VST 2 binary's process.
+// BM_clap_vs_vst2 does the same with the CLAP file, loaded and driven through the project's CLAP
+// host (host/clap) as a CLAP host does: its process with an empty event list.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <lv2/core/lv2.h>
 
 #include "adapter/formatValues.h"
+#include "host/clap/clapHost.h"
 #include "host/testHost.h"
 #include "lv2/lv2Ports.h"
 #include "plugin/parameters.h"
@@ -230,6 +233,31 @@ std::unique_ptr<contender> lv2Ours(const std::string& name, std::string* error) 
     d->connect_port(lv2->handle, lv2Ports::kOutLeft, outs[0]);
     d->connect_port(lv2->handle, lv2Ports::kOutRight, outs[1]);
     d->run(lv2->handle, static_cast<std::uint32_t>(frames));
+  };
+  return c;
+}
+
+// One instance of the CLAP file, activated at the benchmark's rate and processing, with its
+// parameters at their defaults.
+struct clapContender {
+  clapTestHost host;
+  std::shared_ptr<clapModule> module;
+  std::unique_ptr<clapInstance> instance;
+  clapEventList events{0, 0};
+};
+
+std::unique_ptr<contender> clapOurs(const std::string& name, std::string* error) {
+  auto c = ours(name, error);  // the prepare of every instance of ours; its record stays unused
+  if (!c) return nullptr;
+  auto clap = std::make_shared<clapContender>();
+  clap->module = clapModule::open(BH_CLAP_PATH, error);
+  if (clap->module) clap->instance = clapInstance::create(clap->module, clap->host, error);
+  if (!clap->instance || !clap->instance->activate(sampleRate, 1, hostBlock) || !clap->instance->startProcessing()) {
+    if (error->empty()) *error = "cannot activate " BH_CLAP_PATH;
+    return nullptr;
+  }
+  c->process = [clap](float** ins, float** outs, std::int32_t frames) {
+    clap->instance->process(ins, 2, outs, 2, static_cast<std::uint32_t>(frames), &clap->events, nullptr);
   };
   return c;
 }
@@ -462,21 +490,28 @@ void BM_mono_vs_stereo(benchmark::State& state) {
   runPair(state, "mono", "stereo", 0.0f, connectOneOutput);
 }
 
-// The LV2 build (its glue on the effect adapter) beside the VST 2 binary, Mic, at the host's
+// Another format's build of ours (made by make) beside the VST 2 binary, Mic, at the host's
 // 512-frame blocks and at 32-frame ones.
-void BM_lv2_vs_vst2(benchmark::State& state) {
+using formatBuild = std::unique_ptr<contender> (*)(const std::string& name, std::string* error);
+void runBesideVst2(benchmark::State& state, const std::string& format, formatBuild make) {
   std::string error;
   contenders all;
   ratios compared;
   for (const std::int32_t frames : {hostBlock, 32}) {
     all.push_back(ours("vst2@" + std::to_string(frames), &error));
     if (all.back()) all.back()->frames = frames;
-    all.push_back(lv2Ours("lv2@" + std::to_string(frames), &error));
+    all.push_back(make(format + "@" + std::to_string(frames), &error));
     if (all.back()) all.back()->frames = frames;
     compared.push_back({all.size() - 1, all.size() - 2});
   }
   if (loaded(state, all, error)) runSideBySide(state, all, compared);
 }
+
+// The LV2 build: its glue on the effect adapter, run through its descriptor.
+void BM_lv2_vs_vst2(benchmark::State& state) { runBesideVst2(state, "lv2", lv2Ours); }
+
+// The CLAP build: its glue on the effect adapter, through a CLAP host's process call.
+void BM_clap_vs_vst2(benchmark::State& state) { runBesideVst2(state, "clap", clapOurs); }
 
 // The reference build against ours in the main cases (stereo or mono), when one is given.
 void BM_reference(benchmark::State& state) {
@@ -508,6 +543,7 @@ BENCHMARK(BM_short_blocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mono_vs_stereo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_lv2_vs_vst2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_vst3_vs_vst2)->ArgName("frames")->Arg(512)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_clap_vs_vst2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_reference)
     ->ArgNames({"line", "mono"})
     ->ArgsProduct({{0, 1}, {0, 1}})

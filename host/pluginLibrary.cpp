@@ -22,21 +22,14 @@ void setError(std::string* error, const std::string& text) {
 }
 }  // namespace
 
-std::shared_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string* error) {
+std::shared_ptr<PluginLibrary> PluginLibrary::openModule(const std::string& path, std::string* error) {
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(nativePath(path).c_str());
   if (!module) {
     setError(error, "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
     return nullptr;
   }
-  auto entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
-  if (!entry) entry = reinterpret_cast<PluginEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
-  if (!entry) {
-    FreeLibrary(module);
-    setError(error, path + " has no VST entry point");
-    return nullptr;
-  }
-  return std::shared_ptr<PluginLibrary>(new PluginLibrary(module, entry, path));
+  return std::shared_ptr<PluginLibrary>(new PluginLibrary(module, nullptr, path));
 #else
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -44,15 +37,21 @@ std::shared_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std:
     setError(error, "cannot load " + path + ": " + (why ? why : "unknown error"));
     return nullptr;
   }
-  auto entry = reinterpret_cast<PluginEntry>(dlsym(handle, "VSTPluginMain"));
-  if (!entry) entry = reinterpret_cast<PluginEntry>(dlsym(handle, "main"));
+  return std::shared_ptr<PluginLibrary>(new PluginLibrary(handle, nullptr, path));
+#endif
+}
+
+std::shared_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string* error) {
+  auto library = openModule(path, error);
+  if (!library) return nullptr;
+  auto entry = reinterpret_cast<PluginEntry>(library->symbol("VSTPluginMain"));
+  if (!entry) entry = reinterpret_cast<PluginEntry>(library->symbol("main"));
   if (!entry) {
-    dlclose(handle);
     setError(error, path + " has no VST entry point");
     return nullptr;
   }
-  return std::shared_ptr<PluginLibrary>(new PluginLibrary(handle, entry, path));
-#endif
+  library->entry_ = entry;
+  return library;
 }
 
 PluginLibrary::~PluginLibrary() {

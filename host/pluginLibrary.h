@@ -18,6 +18,9 @@ class PluginLibrary {
  public:
   // Any thread. Answers null and fills error when the file cannot be loaded or has no entry point.
   static std::shared_ptr<PluginLibrary> open(const std::string& path, std::string* error = nullptr);
+  // Any thread. Loads any module without looking for the VST 2 entry point (entry() is null): the
+  // other formats' hosts find their own entry with symbol().
+  static std::shared_ptr<PluginLibrary> openModule(const std::string& path, std::string* error = nullptr);
   ~PluginLibrary();
 
   PluginLibrary(const PluginLibrary&) = delete;
@@ -27,6 +30,8 @@ class PluginLibrary {
   // Looks up any exported symbol (tests use it to see that "main" is there too).
   void* symbol(const char* name) const;
   const std::string& path() const { return path_; }
+  // The loader's handle of the module (an HMODULE on Windows, dlopen's handle elsewhere).
+  void* nativeHandle() const { return handle_; }
 
  private:
   PluginLibrary(void* handle, PluginEntry entry, std::string path)

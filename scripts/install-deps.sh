@@ -10,8 +10,9 @@
 #            the LV2 hosts' libraries and tools the bundle is tested with (lilv, suil, jalv on a
 #            JACK server with xprop reading its window, sord's validator), Python (the README's
 #            program table is measured again by the script that made it), LSP's delay plug-ins
-#            (the benchmark compares with them), and sox, ffmpeg and libsndfile's tools (the render
-#            tool's files are read back with the readers users have)
+#            (the benchmark compares with them), sox, ffmpeg and libsndfile's tools (the render
+#            tool's files are read back with the readers users have), and Qtractor (its plug-in
+#            scanner loads the CLAP file)
 #   ardour   Ardour 7, the real host the VST 3 bundle is tested in (its VST 3 scanner and the
 #            headless ardour7-lua sessions)
 #   wine     Wine, 64- and 32-bit (the 32-bit part adds the i386 architecture)
@@ -23,7 +24,7 @@ set -euo pipefail
 declare -A groups=(
   [linux]="cmake ninja-build g++ pkg-config libsndfile1-dev libstb-dev libx11-dev zlib1g-dev lv2-dev"
   [windows]="mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix"
-  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps x11-utils x11-xserver-utils time lilv-utils liblilv-dev libsuil-dev jalv jackd2 sordi python3 lsp-plugins-vst valgrind sox ffmpeg sndfile-programs"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev xvfb x11-apps x11-utils x11-xserver-utils time lilv-utils liblilv-dev libsuil-dev jalv jackd2 sordi python3 lsp-plugins-vst valgrind sox ffmpeg sndfile-programs qtractor"
   [ardour]="ardour"
   [wine]="wine wine64 wine32:i386"
   [fuzz]="clang libclang-rt-14-dev"

@@ -124,28 +124,29 @@ int patchImports(HMODULE module) {
   return patched;
 }
 
-HMODULE moduleOf(const void* address) {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     static_cast<LPCSTR>(address), &module);
-  return module;
-}
-
 }  // namespace
 
 namespace audioPath {
 
+namespace {
+::testing::AssertionResult watchModule(HMODULE module) {
+  static int patched = patchImports(module);  // once: the library stays loaded between cases
+  std::printf("[ realtime ] %d import slots of the plug-in count their calls\n", patched);
+  if (patched == 0) return ::testing::AssertionFailure() << "the plug-in imports none of the counted functions";
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
 ::testing::AssertionResult watchBinary(const PluginLibrary& library) {
-  return watchBinaryHolding(reinterpret_cast<const void*>(library.entry()));
+  HMODULE module = static_cast<HMODULE>(library.nativeHandle());
+  if (!module) return ::testing::AssertionFailure() << "the library has no module";
+  return watchModule(module);
 }
 
 ::testing::AssertionResult watchBinaryHolding(const void* code) {
   HMODULE module = moduleOf(code);
   if (!module) return ::testing::AssertionFailure() << "no module holds the entry point";
-  static int patched = patchImports(module);  // once: the library stays loaded between cases
-  std::printf("[ realtime ] %d import slots of the plug-in count their calls\n", patched);
-  if (patched == 0) return ::testing::AssertionFailure() << "the plug-in imports none of the counted functions";
-  return ::testing::AssertionSuccess();
+  return watchModule(module);
 }
 
 Counts watch(const std::function<void()>& f) {

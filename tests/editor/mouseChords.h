@@ -70,18 +70,30 @@ inline bool isSwitch(const controlPlace& c) { return c.tag == kInputSelector.tag
 
 }  // namespace chordDetail
 
+// What the chords are played against: the plug-in's values and the gestures its host has seen, in
+// whichever format. Values are normalised (0 to 1).
+class chordTarget {
+ public:
+  virtual ~chordTarget() = default;
+  virtual void setValue(int tag, float value) = 0;
+  virtual float value(int tag) = 0;
+  // Forgets the gestures seen so far; tally counts those seen since, for parameter tag.
+  virtual void clearGestures() = 0;
+  virtual chordDetail::tally tallyOf(int tag) = 0;
+};
+
 // Every chord on every parameter control: after each release begins minus ends is 0 or 1, and 0
 // once the button that began the gesture is up; at the end one begin and one end, nothing on any
 // other parameter, a switch toggled once, a slider dragged only by a gesture of the left button.
-inline void playChordsOnEveryControl(Plugin& plugin, Host& host, chordDriver& driver) {
+inline void playChordsOnEveryControl(chordTarget& target, chordDriver& driver) {
   using namespace chordDetail;
   for (const controlPlace& c : kParameterControls) {
     for (const mouseChord& chord : kMouseChords) {
       SCOPED_TRACE(::testing::Message() << "tag " << c.tag << ", " << chord.name);
       const float start = isSwitch(c) ? 0.0f : 0.5f;
-      plugin.setParameter(c.tag, start);
+      target.setValue(c.tag, start);
       driver.settle();
-      host.clearCalls();
+      target.clearGestures();
       // A slider takes a press of any button; a switch only the left one, whichever came first.
       const std::int32_t owner = !isSwitch(c) || chord.first == kLButton ? chord.first : chord.second;
       const int x = c.area.centerX();
@@ -101,25 +113,39 @@ inline void playChordsOnEveryControl(Plugin& plugin, Host& host, chordDriver& dr
         held &= ~button;
         driver.release(button, x, y - 2 * kStepPixels, held);
         driver.settle();
-        const tally t = tallyOf(host, c.tag);
+        const tally t = target.tallyOf(c.tag);
         const int open = t.begins - t.ends;
         EXPECT_TRUE(open == 0 || open == 1) << t.begins << " begins, " << t.ends << " ends";
         if (button == owner) {
           EXPECT_EQ(open, 0) << "the gesture's own button is up";
         }
       }
-      const tally t = tallyOf(host, c.tag);
+      const tally t = target.tallyOf(c.tag);
       EXPECT_EQ(t.begins, 1);
       EXPECT_EQ(t.ends, 1);
       EXPECT_EQ(t.otherEdits, 0);
       if (isSwitch(c)) {
         EXPECT_EQ(t.automations, 1) << "toggled more than once";
-        EXPECT_EQ(plugin.getParameter(c.tag), 1.0f);
+        EXPECT_EQ(target.value(c.tag), 1.0f);
       } else {
         // Only the left button drags; the second button's moves change nothing.
         const float expected = owner == kLButton ? start + 2.0f * kStepPixels / kDragRangePixels : start;
-        EXPECT_NEAR(plugin.getParameter(c.tag), expected, 1e-5f);
+        EXPECT_NEAR(target.value(c.tag), expected, 1e-5f);
       }
     }
   }
+}
+
+// The VST 2 plug-in and the calls its host recorded.
+inline void playChordsOnEveryControl(Plugin& plugin, Host& host, chordDriver& driver) {
+  struct vst2Target : chordTarget {
+    vst2Target(Plugin& p, Host& h) : plugin(p), host(h) {}
+    void setValue(int tag, float v) override { plugin.setParameter(tag, v); }
+    float value(int tag) override { return plugin.getParameter(tag); }
+    void clearGestures() override { host.clearCalls(); }
+    chordDetail::tally tallyOf(int tag) override { return chordDetail::tallyOf(host, tag); }
+    Plugin& plugin;
+    Host& host;
+  } target(plugin, host);
+  playChordsOnEveryControl(target, driver);
 }

@@ -18,10 +18,10 @@ closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflic
   --no-replaces --no-enhances $linux 2>/dev/null | grep -v '^ ' | sed 's/:.*//' | sort -u)
 
 # Objects of the shipped Linux binaries: every library and tool target outside tests/ and bench/.
-product_dirs='^(vst|vst3|dsp|params|gui|resources|editor|shell|host|lv2)/'
+product_dirs='^(vst|vst3|dsp|params|gui|resources|editor|shell|host|lv2|adapter|clap)/'
 files=$(ninja -C "$build" -t deps 2>/dev/null | awk -v dirs="$product_dirs" '
   /^[^ ]/ { take = ($1 ~ dirs) } /^    \// { if (take) print $1 }' | grep -v "^$source/" | grep -v "^$build/" | sort -u)
-libraries=$(awk '/^build / { take = ($2 ~ /(BrickhutReverb\.so|brickhut-render|brickhut-screenshot):$/) }
+libraries=$(awk '/^build / { take = ($2 ~ /(BrickhutReverb\.so|BrickhutReverb\.clap|brickhut-render|brickhut-screenshot):$/) }
   take && /LINK_LIBRARIES/' "$build"/build.ninja | grep -oE '/usr/lib/[^ ]+\.so' | sort -u)
 [ -n "$files" ] || { echo "FAILED: no dependencies recorded in $build"; exit 1; }
 owners=$(dpkg -S $(realpath -e $files $libraries | sort -u) 2>/dev/null | sed 's/:.*//; s/, /\n/g' | sort -u)

@@ -29,6 +29,12 @@ check "the VST 3 bundle holds its moduleinfo.json" test -f "$home/.vst3/$vst3/Re
 if command -v lv2ls >/dev/null; then
   check "lv2ls finds the installed bundle" bash -c 'LV2_PATH=$1 lv2ls | grep -q "^urn:coldwire-labs:brickhut-reverb$"' _ "$home/.lv2"
 fi
+check "user install puts the CLAP file into ~/.clap" test -x "$home/.clap/BrickhutReverb.clap"
+scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+if [ -x "$scanner" ]; then
+  check "Qtractor's scanner loads the installed CLAP file" \
+    bash -c 'echo "CLAP:$1" | "$2" | grep -q "^CLAP|Brickhut Reverb|"' _ "$home/.clap/BrickhutReverb.clap" "$scanner"
+fi
 check "the installed tool finds the plug-in in ~/.vst" renders "$home" "$home/.local/bin/brickhut-render"
 check "the installed tool holds no build path" bash -c '! grep -qF "$1" "$2"' _ "$dist" "$home/.local/bin/brickhut-render"
 HOME=$home PREFIX= bash "$installer" uninstall >/dev/null
@@ -36,6 +42,7 @@ check "user uninstall leaves no file" no_files_under "$home"
 check "user uninstall takes ~/.vst away" test ! -e "$home/.vst"
 check "user uninstall takes ~/.lv2 away" test ! -e "$home/.lv2"
 check "user uninstall takes ~/.vst3 away" test ! -e "$home/.vst3"
+check "user uninstall takes ~/.clap away" test ! -e "$home/.clap"
 
 # For everybody: PREFIX/lib/vst and PREFIX/bin; the user's HOME holds nothing.
 prefix=$work/prefix empty=$work/empty
@@ -45,6 +52,7 @@ check "system install puts the plug-in into PREFIX/lib/vst" test -x "$prefix/lib
 check "system install puts the tool into PREFIX/bin" test -x "$prefix/bin/brickhut-render"
 check "system install puts the LV2 bundle into PREFIX/lib/lv2" test -f "$prefix/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
 check "system install puts the VST 3 bundle into PREFIX/lib/vst3" test -x "$prefix/lib/vst3/$vst3/x86_64-linux/BrickhutReverb.so"
+check "system install puts the CLAP file into PREFIX/lib/clap" test -x "$prefix/lib/clap/BrickhutReverb.clap"
 check "the installed tool finds the plug-in in ../lib/vst" renders "$empty" "$prefix/bin/brickhut-render"
 rm "$prefix/lib/vst/BrickhutReverb.so"
 (cd "$work" && HOME=$empty "$prefix/bin/brickhut-render" --demo out2.wav >/dev/null 2>"$work/stderr")
@@ -57,6 +65,7 @@ check "system uninstall leaves no file" no_files_under "$prefix"
 check "system uninstall takes PREFIX/lib/vst away" test ! -e "$prefix/lib/vst"
 check "system uninstall takes PREFIX/lib/lv2 away" test ! -e "$prefix/lib/lv2"
 check "system uninstall takes PREFIX/lib/vst3 away" test ! -e "$prefix/lib/vst3"
+check "system uninstall takes PREFIX/lib/clap away" test ! -e "$prefix/lib/clap"
 check "system install touched no HOME" no_files_under "$empty"
 
 # For packagers: the system-wide layout staged under DESTDIR, nothing written to PREFIX itself; moved
@@ -66,6 +75,7 @@ DESTDIR=$stage PREFIX=$final bash "$installer" install "$dist" >/dev/null
 check "a staged install puts the plug-in under DESTDIR" test -x "$stage$final/lib/vst/BrickhutReverb.so"
 check "a staged install puts the tool under DESTDIR" test -x "$stage$final/bin/brickhut-render"
 check "a staged install puts the LV2 bundle under DESTDIR" test -f "$stage$final/lib/lv2/BrickhutReverb.lv2/manifest.ttl"
+check "a staged install puts the CLAP file under DESTDIR" test -x "$stage$final/lib/clap/BrickhutReverb.clap"
 check "a staged install writes nothing to PREFIX itself" test ! -e "$final"
 mv "$stage$final" "$final"
 check "the unpacked tree's tool finds its plug-in" renders "$empty" "$final/bin/brickhut-render"

@@ -12,3 +12,12 @@ function(bh_plugin_test name)
   target_compile_definitions(${name} PRIVATE BH_PLUGIN_PATH="$<TARGET_FILE:${plugin}>")
   add_dependencies(${name} ${plugin})
 endfunction()
+
+# bh_clap_test(NAME SOURCES ... [LIBS ...]): a program that loads the built .clap file through the
+# project's CLAP host (BH_CLAP_PATH), and the VST 2 binary it is compared with (BH_PLUGIN_PATH).
+function(bh_clap_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  bh_plugin_test(${name} SOURCES ${T_SOURCES} LIBS bh_clap_host ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE BH_CLAP_PATH="$<TARGET_FILE:BrickhutReverbClap>")
+  add_dependencies(${name} BrickhutReverbClap)
+endfunction()
