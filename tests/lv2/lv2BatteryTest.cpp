@@ -12,7 +12,7 @@
 
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 constexpr int kDelay = 1, kRepeat = 2, kDepth = 3;

@@ -13,7 +13,7 @@
 #include "shell/programRecord.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 constexpr std::uint8_t kControlChange = 0xB0;

@@ -12,7 +12,7 @@
 
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "shell/programRecord.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/tinecho.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 const std::vector<int> kBlocks = {256, 17};

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/vst3/vst3Fixture.h"
 #include "tests/vst3/vst3Render.h"
 

@@ -6,7 +6,7 @@
 
 #include "shell/programRecord.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/vst3/vst3Fixture.h"
 #include "tests/vst3/vst3Render.h"
 
