@@ -173,7 +173,7 @@ tresult VST3CALL vst3Plugin::setActive(TBool state) {
   const bool on = state != 0;
   if (on == active.load(std::memory_order_relaxed)) return kResultOk;
   if (on) {
-    programPlayed = adapter->currentProgram();
+    programPlayed.store(adapter->currentProgram(), std::memory_order_relaxed);
     adapter->activate();
   } else {
     adapter->deactivate();
@@ -243,8 +243,8 @@ tresult VST3CALL vst3Plugin::process(ProcessData* data) {
   if (data->symbolicSampleSize != kSample32) return kInvalidArgument;
   applyInputChanges(data->inputParameterChanges);
   const int program = adapter->currentProgram();
-  const bool programChanged = program != programPlayed;
-  programPlayed = program;
+  const bool programChanged = program != programPlayed.load(std::memory_order_relaxed);
+  programPlayed.store(program, std::memory_order_relaxed);
   if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs || data->outputs[0].numChannels < 1 ||
       !data->outputs[0].channelBuffers32 || !data->outputs[0].channelBuffers32[0]) {
     adapter->deliverMidi();  // a flush of parameter changes only: no buffers are touched
