@@ -1,0 +1,97 @@
+// Memory running out while a host creates an instance or opens its editor: the adapter answers
+// null or false (or copes), and no exception leaves it (the formats' entry points hand its answers straight
+// to the host). Every allocation operator new makes is failed in turn, until the call gets through.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "adapter/effectAdapter.h"
+
+namespace {
+// The allocation to fail, counted down from when a case arms it; below 0 nothing fails.
+std::atomic<long> untilFailure{-1};
+std::atomic<bool> failed{false};
+
+template <class F>
+bool failsAt(long n, F&& f) {
+  failed.store(false);
+  untilFailure.store(n);
+  f();
+  untilFailure.store(-1);
+  return failed.load();
+}
+}  // namespace
+
+// GCC pairs the library's inlined new with these frees and warns; they do match here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  if (untilFailure.load(std::memory_order_relaxed) >= 0 && untilFailure.fetch_sub(1) == 0) {
+    failed.store(true);
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+constexpr long kMostAllocations = 100000;
+
+TEST(adapterOutOfMemory, CreateAnswersNullAndThrowsNothing) {
+  long n = 0;
+  for (; n < kMostAllocations; ++n) {
+    std::unique_ptr<effectAdapter> adapter;
+    bool threw = false;
+    const bool hit = failsAt(n, [&] {
+      try {
+        adapter = effectAdapter::create(44100.0);
+      } catch (...) {
+        threw = true;
+      }
+    });
+    ASSERT_FALSE(threw) << "allocation " << n;
+    if (!hit) {
+      EXPECT_TRUE(adapter) << "nothing failed, yet no adapter";
+      break;
+    }
+    // What the effect copes with itself (a failure it catches) may still give an adapter.
+  }
+  EXPECT_GT(n, 0) << "create allocates";
+  EXPECT_LT(n, kMostAllocations);
+}
+
+TEST(adapterOutOfMemory, AnEditorThatCannotOpenIsRefusedAndClosed) {
+  auto adapter = effectAdapter::create(44100.0);
+  ASSERT_TRUE(adapter);
+  long n = 0;
+  for (; n < kMostAllocations; ++n) {
+    bool opened = false, threw = false;
+    const bool hit = failsAt(n, [&] {
+      try {
+        opened = adapter->openEditor(nullptr);  // offscreen
+      } catch (...) {
+        threw = true;
+      }
+    });
+    ASSERT_FALSE(threw) << "allocation " << n;
+    if (!hit) {
+      EXPECT_TRUE(opened) << "nothing failed, yet the editor did not open";
+      break;
+    }
+    if (!opened) {
+      EXPECT_FALSE(adapter->editorIsOpen()) << "allocation " << n;
+    }
+    adapter->closeEditor();
+  }
+  EXPECT_LT(n, kMostAllocations);
+  EXPECT_TRUE(adapter->editorIsOpen());
+  adapter->closeEditor();
+}
+}  // namespace
