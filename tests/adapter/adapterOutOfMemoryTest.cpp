@@ -59,27 +59,38 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 constexpr long kMostAllocations = 100000;
 
-TEST(adapterOutOfMemory, CreateAnswersNullAndThrowsNothing) {
-  long n = 0;
-  for (; n < kMostAllocations; ++n) {
-    std::unique_ptr<effectAdapter> adapter;
-    bool threw = false;
+// Runs call with allocation 0, 1, 2, ... failing, until one run fails none: that run's result must
+// be true (the call got through), and no run may throw. after(n, result) checks run n's result.
+// Answers how many runs had an allocation fail.
+template <class Call, class After>
+long failEachAllocation(Call&& call, After&& after) {
+  for (long n = 0; n < kMostAllocations; ++n) {
+    bool result = false, threw = false;
     const bool hit = failsAt(n, [&] {
       try {
-        adapter = effectAdapter::create(44100.0);
+        result = call();
       } catch (...) {
         threw = true;
       }
     });
-    ASSERT_FALSE(threw) << "allocation " << n;
+    EXPECT_FALSE(threw) << "allocation " << n;
+    if (threw) return n;
     if (!hit) {
-      EXPECT_TRUE(adapter) << "nothing failed, yet no adapter";
-      break;
+      EXPECT_TRUE(result) << "nothing failed, yet the call did not get through";
+      return n;
     }
-    // What the effect copes with itself (a failure it catches) may still give an adapter.
+    after(n, result);
   }
-  EXPECT_GT(n, 0) << "create allocates";
-  EXPECT_LT(n, kMostAllocations);
+  ADD_FAILURE() << "the call never got through";
+  return kMostAllocations;
+}
+
+TEST(adapterOutOfMemory, CreateAnswersNullAndThrowsNothing) {
+  std::unique_ptr<effectAdapter> adapter;
+  // What the effect copes with itself (a failure it catches) may still give an adapter.
+  const long failures = failEachAllocation([&] { return (adapter = effectAdapter::create(44100.0)) != nullptr; },
+                                           [](long, bool) {});
+  EXPECT_GT(failures, 0) << "create allocates";
 }
 
 TEST(adapterOutOfMemory, AnEditorThatCannotOpenIsRefusedAndClosed) {
@@ -92,27 +103,13 @@ TEST(adapterOutOfMemory, AnEditorThatCannotOpenIsRefusedAndClosed) {
 #endif
   auto adapter = effectAdapter::create(44100.0);
   ASSERT_TRUE(adapter);
-  long n = 0;
-  for (; n < kMostAllocations; ++n) {
-    bool opened = false, threw = false;
-    const bool hit = failsAt(n, [&] {
-      try {
-        opened = adapter->openEditor(nullptr);  // offscreen
-      } catch (...) {
-        threw = true;
-      }
-    });
-    ASSERT_FALSE(threw) << "allocation " << n;
-    if (!hit) {
-      EXPECT_TRUE(opened) << "nothing failed, yet the editor did not open";
-      break;
-    }
-    if (!opened) {
-      EXPECT_FALSE(adapter->editorIsOpen()) << "allocation " << n;
-    }
-    adapter->closeEditor();
-  }
-  EXPECT_LT(n, kMostAllocations);
+  failEachAllocation([&] { return adapter->openEditor(nullptr); },  // offscreen
+                     [&](long n, bool opened) {
+                       if (!opened) {
+                         EXPECT_FALSE(adapter->editorIsOpen()) << "allocation " << n;
+                       }
+                       adapter->closeEditor();
+                     });
   EXPECT_TRUE(adapter->editorIsOpen());
   adapter->closeEditor();
 }
