@@ -36,10 +36,15 @@ std::unique_ptr<effectAdapter> effectAdapter::create(double sampleRate) {
   static_assert(offsetof(midiBatch, events) == offsetof(VstEvents, events), "VstEvents layout");
   std::unique_ptr<effectAdapter> adapter(new (std::nothrow) effectAdapter());
   if (!adapter) return nullptr;
-  adapter->effect.reset(new (std::nothrow) tinecho(&hostCallback));
-  adapter->texts.reset(new (std::nothrow) tinechoParamManager());
-  adapter->pendingMidi.reset(new (std::nothrow) midiBatch());
-  if (!adapter->effect || !adapter->texts || !adapter->pendingMidi) return nullptr;
+  // The effect and the text registry build their names, tables and editor in allocating
+  // containers (a nothrow new does not cover what a constructor throws): what they throw stays here.
+  try {
+    adapter->effect.reset(new tinecho(&hostCallback));
+    adapter->texts.reset(new tinechoParamManager());
+    adapter->pendingMidi.reset(new midiBatch());
+  } catch (...) {
+    return nullptr;
+  }
   // Calls made inside the effect's constructor came before the record knew us (every pin
   // connected); from here on the callback finds the adapter.
   adapter->effect->getAeffect()->user = adapter.get();
@@ -363,9 +368,15 @@ bool effectAdapter::loadState(const std::uint8_t* data, std::size_t size) {
 
 void effectAdapter::setEditorListener(editorListener* l) { listener.store(l, std::memory_order_release); }
 
+// The editor's operations load bitmaps and build windows with allocating containers: an exception
+// (memory running out) ends here, as a refusal, and an editor that failed to open is closed again.
 bool effectAdapter::setEditorScale(double factor) {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
-  return editor && editor->setHostScale(static_cast<float>(factor), true);
+  try {
+    return editor && editor->setHostScale(static_cast<float>(factor), true);
+  } catch (...) {
+    return false;
+  }
 }
 
 void effectAdapter::offerLearning(bool offered) {
@@ -385,11 +396,19 @@ bool effectAdapter::openEditor(void* parent) {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
   // One editor per effect: a second open is refused (and must not close the first).
   if (!editor || editor->isOpened()) return false;
-  if (!editor->open(parent) || !editor->getFrame() || (parent && !editor->getFrame()->getPlatformWindow())) {
-    editor->close();
-    return false;
+  bool opened = false;
+  try {
+    opened = editor->open(parent) && editor->getFrame() && (!parent || editor->getFrame()->getPlatformWindow());
+  } catch (...) {
+    opened = false;
   }
-  return true;
+  if (!opened) {
+    try {
+      editor->close();  // also a half-open one (an open that threw)
+    } catch (...) {
+    }
+  }
+  return opened;
 }
 
 void* effectAdapter::editorWindow() const {
@@ -405,10 +424,19 @@ bool effectAdapter::editorIsOpen() const {
 }
 
 void effectAdapter::editorIdle() {
-  if (auto* editor = static_cast<tinechoEditor*>(effect->getEditor())) editor->idle();
+  auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
+  if (!editor) return;
+  try {
+    editor->idle();
+  } catch (...) {
+  }
 }
 
 void effectAdapter::closeEditor() {
   auto* editor = static_cast<tinechoEditor*>(effect->getEditor());
-  if (editor && editor->isOpened()) editor->close();
+  if (!editor || !editor->isOpened()) return;
+  try {
+    editor->close();
+  } catch (...) {
+  }
 }

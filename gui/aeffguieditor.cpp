@@ -7,9 +7,12 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
   if (effect) effect->setEditor(this);
 }
 
+// The effect forgets an editor that goes before it does: one whose constructor threw after this
+// one registered it (memory running out), which the effect's destructor would delete again.
 AEffGUIEditor::~AEffGUIEditor() {
   if (frame) frame->forget();
   frame = nullptr;
+  if (effect && effect->getEditor() == this) effect->setEditor(nullptr);
 }
 
 bool AEffGUIEditor::getRect(ERect** answer) {

@@ -47,9 +47,8 @@ constexpr const char* kAudioMidiSymbols[kFirstControl] = {"in_left", "in_right",
 constexpr const char* kAudioMidiNames[kFirstControl] = {"In Left", "In Right", "Out Left",
                                                         "Out Right", "MIDI In"};
 
-// Any thread. The port value that shows normalised value n, and the normalised value a port value
-// stands for by arithmetic alone (formatValues::toFormat, toNormalised).
-inline float normalisedToPort(int param, float n) { return formatValues::toFormat(param, n); }
+// Any thread. The normalised value a port value stands for by arithmetic alone
+// (formatValues::toNormalised).
 inline float portToNormalised(int param, float value) { return formatValues::toNormalised(param, value); }
 
 }  // namespace lv2Ports

@@ -1,6 +1,8 @@
 #include "vst3/vst3Plugin.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "vst3/vst3Facts.h"
@@ -171,7 +173,7 @@ tresult VST3CALL vst3Plugin::setActive(TBool state) {
   const bool on = state != 0;
   if (on == active.load(std::memory_order_relaxed)) return kResultOk;
   if (on) {
-    programPlayed = adapter->currentProgram();
+    programPlayed.store(adapter->currentProgram(), std::memory_order_relaxed);
     adapter->activate();
   } else {
     adapter->deactivate();
@@ -241,8 +243,8 @@ tresult VST3CALL vst3Plugin::process(ProcessData* data) {
   if (data->symbolicSampleSize != kSample32) return kInvalidArgument;
   applyInputChanges(data->inputParameterChanges);
   const int program = adapter->currentProgram();
-  const bool programChanged = program != programPlayed;
-  programPlayed = program;
+  const bool programChanged = program != programPlayed.load(std::memory_order_relaxed);
+  programPlayed.store(program, std::memory_order_relaxed);
   if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs || data->outputs[0].numChannels < 1 ||
       !data->outputs[0].channelBuffers32 || !data->outputs[0].channelBuffers32[0]) {
     adapter->deliverMidi();  // a flush of parameter changes only: no buffers are touched
@@ -399,17 +401,18 @@ tresult VST3CALL vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueN
 
 tresult VST3CALL vst3Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue* valueNormalized) {
   if (!string || !valueNormalized) return kInvalidArgument;
-  const std::string text = latin1Text(string);
+  char text[129];
+  latin1Text(string, text);
   if (const param::identity* row = effectParameter(id)) {
     double formatValue = 0.0;
-    if (!effectAdapter::textValue(row->index, text.c_str(), &formatValue)) return kResultFalse;
+    if (!effectAdapter::textValue(row->index, text, &formatValue)) return kResultFalse;
     *valueNormalized = toNormalised(*row, formatValue);
     return kResultOk;
   }
   if (id == vst3Facts::kProgramParamId) {
     for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
       char name[kRecordNameBytes] = {};
-      if (adapter->programName(p, name) && text == name) {
+      if (adapter->programName(p, name) && std::strcmp(text, name) == 0) {
         *valueNormalized = static_cast<double>(p) / kProgramSteps;
         return kResultOk;
       }

@@ -154,6 +154,7 @@ class vst3Plugin final : public vst3::IComponent,
   // Channels of the main buses: 1 (mono) or 2 (stereo). Set while inactive, read by process.
   std::atomic<int> inputChannels{2}, outputChannels{2};
   std::atomic<bool> active{false};
-  // The audio thread's record of the program its last block played, to notice a change.
-  int programPlayed = 0;
+  // The program the last block played, to notice a change: the audio thread's, set afresh by
+  // setActive on the UI thread (the host never processes meanwhile).
+  std::atomic<int> programPlayed{0};
 };

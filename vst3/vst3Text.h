@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "vst3/vst3Base.h"
 
@@ -32,13 +31,13 @@ inline void copyText128(TChar* field, const char* text) {
   field[i] = 0;
 }
 
-// A host's zero-terminated UTF-16 text (at most 128 units read) as Latin-1; units beyond Latin-1
-// become '?', which no text of the effect contains.
-inline std::string latin1Text(const TChar* text) {
-  std::string out;
-  for (std::size_t i = 0; text && i < 128 && text[i]; ++i)
-    out += text[i] < 0x100 ? static_cast<char>(text[i]) : '?';
-  return out;
+// A host's zero-terminated UTF-16 text (at most 128 units read) as Latin-1, into a buffer of our
+// own (nothing allocated, nothing thrown); units beyond Latin-1 become '?', which no text of the
+// effect contains.
+inline void latin1Text(const TChar* text, char (&out)[129]) {
+  std::size_t i = 0;
+  for (; text && i < 128 && text[i]; ++i) out[i] = text[i] < 0x100 ? static_cast<char>(text[i]) : '?';
+  out[i] = 0;
 }
 
 }  // namespace vst3

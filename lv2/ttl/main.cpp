@@ -1,18 +1,16 @@
 // Writes the bundle's Turtle files (manifest, plug-in description, factory presets) from the
-// effect's own facts: the parameter names and texts come from its parameter set, the defaults and
-// the presets from its programs, the port symbols and URIs from lv2Ports. Run at build time.
+// plug-in's own facts: the names, symbols and ranges from param::kTable, the texts, defaults and
+// presets from the effect adapter the bundle runs on, the ports and URIs from lv2Ports. Run at
+// build time.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "adapter/effectAdapter.h"
 #include "lv2/lv2Ports.h"
-#include "shell/tinecho.h"
-#include "shell/tinechoParamManager.h"
 
 namespace {
-constexpr int kLongNameBytes = 64;
-
 std::string number(float v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
@@ -74,17 +72,13 @@ void audioPort(std::ostringstream& t, int index, bool input, bool optional) {
   t << "\n";
 }
 
-std::string pluginTtl(tinecho& effect) {
-  tinechoParamManager texts;
+// The adapter at program 0: its values are the ports' defaults.
+std::string pluginTtl(effectAdapter& effect) {
   std::ostringstream t;
   t << kPrefixes;
-  char name[kLongNameBytes + 1];
-  effect.getEffectName(name);
-  char vendor[kLongNameBytes + 1];
-  effect.getVendorString(vendor);
   t << "<" << lv2Ports::kPluginUri << ">\n  a lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
-    << "  doap:name " << quoted(name) << " ;\n"
-    << "  doap:maintainer [ foaf:name " << quoted(vendor) << " ] ;\n"
+    << "  doap:name " << quoted(pluginInfo::kEffectName) << " ;\n"
+    << "  doap:maintainer [ foaf:name " << quoted(pluginInfo::kVendorString) << " ] ;\n"
     << "  doap:release [ doap:revision " << quoted(pluginInfo::kVersionText) << " ] ;\n"
     << versionLines()
     << "  lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n"
@@ -105,28 +99,25 @@ std::string pluginTtl(tinecho& effect) {
     << "    lv2:portProperty lv2:connectionOptional ;\n"
     << "    lv2:index " << lv2Ports::kMidiIn << " ;\n    lv2:symbol " << quoted(lv2Ports::kAudioMidiSymbols[lv2Ports::kMidiIn])
     << " ;\n    lv2:name " << quoted(lv2Ports::kAudioMidiNames[lv2Ports::kMidiIn]) << "\n";
-  for (int i = 0; i < lv2Ports::kControlCount; ++i) {
-    char longName[kLongNameBytes + 1], shortName[kVstMaxParamStrLen + 1];
-    texts.getName(i, longName, kLongNameBytes);
-    effect.getParameterName(i, shortName);
-    const float fallback = lv2Ports::normalisedToPort(i, effect.getParameter(i));
+  for (const param::identity& row : param::kTable) {
+    const int i = row.index;
     t << "  ] , [\n    a lv2:InputPort , lv2:ControlPort ;\n"
       << "    lv2:index " << lv2Ports::kFirstControl + i << " ;\n"
-      << "    lv2:symbol " << quoted(param::kTable[i].symbol) << " ;\n"
-      << "    lv2:name " << quoted(longName) << " ;\n    lv2:shortName " << quoted(shortName) << " ;\n"
-      << "    lv2:default " << number(fallback) << " ;\n";
-    if (param::isSlider(i)) {
-      t << "    lv2:minimum 0.0 ;\n    lv2:maximum " << number(param::kSliderScale) << "\n";
+      << "    lv2:symbol " << quoted(row.symbol) << " ;\n"
+      << "    lv2:name " << quoted(row.name) << " ;\n    lv2:shortName " << quoted(row.shortName) << " ;\n"
+      << "    lv2:default " << number(static_cast<float>(effect.value(i))) << " ;\n"
+      << "    lv2:minimum " << number(row.formatMin) << " ;\n    lv2:maximum " << number(row.formatMax);
+    if (row.stepCount == 0) {
+      t << "\n";
       continue;
     }
     // The switches: their two positions, labelled with the texts the host's display shows.
-    t << "    lv2:minimum 0.0 ;\n    lv2:maximum 1.0 ;\n    lv2:portProperty lv2:integer , "
+    t << " ;\n    lv2:portProperty lv2:integer , "
       << (i == param::kInputSelector ? "lv2:enumeration" : "lv2:toggled") << " ;\n"
       << "    lv2:scalePoint";
     for (int position = 0; position <= 1; ++position) {
-      char display[kVstMaxParamStrLen + 1];
-      texts.setNormalized(i, static_cast<float>(position));
-      texts.getDisplay(i, display, kVstMaxParamStrLen);
+      char display[kVstMaxParamStrLen + 1] = {};
+      effect.valueText(i, position, display, sizeof display);
       t << (position ? " ,\n      " : " ") << "[ rdfs:label " << quoted(display) << " ; rdf:value "
         << number(static_cast<float>(position)) << " ]";
     }
@@ -154,22 +145,22 @@ std::string pluginTtl(tinecho& effect) {
 
 // Each factory program as a preset: its port values and, as state, its program number, so that
 // loading it makes that program current (the bank, with any learned assignments, stays).
-std::string presetsTtl(tinecho& effect) {
+std::string presetsTtl(effectAdapter& effect) {
   std::ostringstream t;
   t << kPrefixes;
   for (int p = 0; p < pluginInfo::kProgramCount; ++p) {
     char label[kRecordNameBytes + 1] = {};
-    effect.getProgramNameIndexed(0, p, label);
-    effect.setProgram(p);
+    effect.programName(p, label);
+    effect.selectProgram(p);
     t << "<" << presetUri(p) << ">\n  a pset:Preset ;\n  lv2:appliesTo <" << lv2Ports::kPluginUri
       << "> ;\n  rdfs:label " << quoted(label) << " ;\n  lv2:port";
     for (int i = 0; i < lv2Ports::kControlCount; ++i)
       t << (i ? " ,\n    " : " ") << "[ lv2:symbol " << quoted(param::kTable[i].symbol)
-        << " ; pset:value " << number(lv2Ports::normalisedToPort(i, effect.getParameter(i))) << " ]";
+        << " ; pset:value " << number(static_cast<float>(effect.value(i))) << " ]";
     t << " ;\n  state:state [\n    <" << lv2Ports::kStateVersionUri << "> \"" << pluginInfo::kVendorVersion
       << "\"^^xsd:int ;\n    <" << lv2Ports::kStateProgramUri << "> \"" << p << "\"^^xsd:int\n  ] .\n\n";
   }
-  effect.setProgram(0);
+  effect.selectProgram(0);
   return t.str();
 }
 
@@ -186,10 +177,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  tinecho effect(nullptr);
-  const bool ok = write(dir + "/manifest.ttl", manifest()) &&
-                  write(dir + "/" + lv2Ports::kPluginTtlName, pluginTtl(effect)) &&
-                  write(dir + "/" + lv2Ports::kPresetsTtlName, presetsTtl(effect));
+  const auto effect = effectAdapter::create(44100.0);
+  const bool ok = effect && write(dir + "/manifest.ttl", manifest()) &&
+                  write(dir + "/" + lv2Ports::kPluginTtlName, pluginTtl(*effect)) &&
+                  write(dir + "/" + lv2Ports::kPresetsTtlName, presetsTtl(*effect));
   if (!ok) std::fprintf(stderr, "brickhut-lv2-ttl: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

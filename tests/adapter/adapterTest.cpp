@@ -13,6 +13,7 @@
 
 #include "adapter/effectAdapter.h"
 #include "shell/tinecho.h"
+#include "tests/support/caseNames.h"
 
 namespace {
 constexpr std::uint8_t kControlChange = 0xB0;
@@ -178,11 +179,7 @@ TEST_P(adapterBlob, LoadsOrIsRefusedUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, adapterBlob, ::testing::ValuesIn(kBlobCases), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, adapterBlob, ::testing::ValuesIn(kBlobCases), byCaseName());
 }  // namespace
 
 TEST(adapterState, APartsStateWithoutABankSelectsTheProgramAndKeepsTheBank) {

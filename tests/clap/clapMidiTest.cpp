@@ -9,7 +9,7 @@
 #include "adapter/stateBlob.h"
 #include "tests/clap/clapFixture.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/support/batteryFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/clap/clapFixture.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 struct processingCase {

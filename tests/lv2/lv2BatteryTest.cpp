@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 constexpr int kDelay = 1, kRepeat = 2, kDepth = 3;
@@ -23,12 +24,6 @@ std::size_t firstNonFinite(const std::vector<float>& s, std::size_t from = 0) {
   return s.size();
 }
 
-std::string caseName(const char* name) {
-  std::string s = name;
-  for (char& ch : s)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-}
 }  // namespace
 
 // ---- Lifecycle ---------------------------------------------------------------------------------
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, lv2BatteryRate,
                                            rateCase{"zero", 0}, rateCase{"negative", -44100},
                                            rateCase{"NaN", NAN}, rateCase{"infinite", INFINITY},
                                            rateCase{"10 MHz", 1e7}),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         byCaseName());
 
 // ---- Block sizes ---------------------------------------------------------------------------------
 

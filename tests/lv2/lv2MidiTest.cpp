@@ -11,9 +11,10 @@
 
 #include "lv2/lv2Effect.h"
 #include "shell/programRecord.h"
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 constexpr std::uint8_t kControlChange = 0xB0;
@@ -165,9 +166,5 @@ TEST_P(lv2Reload, ASessionPlaysAsItWasSavedAndTheHostsPortsStillAct) {
   EXPECT_EQ(bankValue(reloaded.bank(), 0, kRepeat), lv2Ports::portToNormalised(kRepeat, 5.0f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, lv2Reload, ::testing::ValuesIn(kReloads), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, lv2Reload, ::testing::ValuesIn(kReloads), byCaseName());
 }  // namespace

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "shell/programRecord.h"
 
 namespace {
@@ -58,12 +59,7 @@ TEST_P(lv2Processing, MatchesTheVst2Binary) {
   EXPECT_EQ(differingSamples(got, want), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, lv2Processing, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
-                           for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return s;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, lv2Processing, ::testing::ValuesIn(kCases), byCaseName());
 }  // namespace
 
 // A control port change reaches the effect once, at the start of the next block, with the
@@ -162,11 +158,7 @@ TEST_P(lv2Restart, StartsFromSilenceLikeANewInstance) {
   EXPECT_EQ(differingSamples(got, want), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, lv2Restart, ::testing::ValuesIn(kRestarts), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, lv2Restart, ::testing::ValuesIn(kRestarts), byCaseName());
 }  // namespace
 
 // An impulse, deactivate, activate: what was an echo at -25 dBFS and more is exact silence.

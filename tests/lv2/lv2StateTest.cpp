@@ -13,9 +13,10 @@
 
 #include "shell/programRecord.h"
 #include "shell/tinecho.h"
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2Host.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 
 namespace {
 const std::vector<int> kBlocks = {256, 17};
@@ -207,9 +208,5 @@ TEST_P(lv2DamagedState, IsRefusedAndChangesNothing) {
   EXPECT_EQ(lv2.save(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, lv2DamagedState, ::testing::ValuesIn(kDamages), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, lv2DamagedState, ::testing::ValuesIn(kDamages), byCaseName());
 }  // namespace

@@ -3,7 +3,7 @@
 // binary, and what it moves is reported to the host as an output parameter change.
 #include "shell/programRecord.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/vst3/vst3Fixture.h"
 #include "tests/vst3/vst3Render.h"
 

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/vst3/vst3Fixture.h"
 #include "tests/vst3/vst3Render.h"
 
@@ -63,12 +64,7 @@ TEST_P(vst3Processing, MatchesTheVst2Binary) {
   EXPECT_EQ(differingSamples(got, want), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, vst3Processing, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, vst3Processing, ::testing::ValuesIn(kCases), byCaseName());
 }  // namespace
 
 // A parameter change reaches the effect at the start of the block it comes with: the same as a

@@ -1,6 +1,6 @@
 // The work of the bit tests through the VST 3 bundle: interleaved stereo in, blocks of the given
 // sizes (cycled), a program chosen the way a host chooses it, mono on either side by the bus
-// arrangement. The VST 2 reference is tests/lv2/vstReference.h's vstRender with the same setup.
+// arrangement. The VST 2 reference is tests/support/vstReference.h's vstRender with the same setup.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/blockRender.h"
 #include "tests/vst3/vst3Host.h"
 #include "vst3/vst3Facts.h"
 
@@ -51,26 +52,10 @@ inline std::vector<float> vst3Render(vst3test::module& library, const vst3Setup&
   // A host's program choice: through the selector parameter in the first block.
   if (setup.way == vst3Setup::byParameter) plugin->changes.add(vst3Facts::kProgramParamId, programValue(setup.program));
 
-  const std::size_t frames = stereoIn.size() / 2;
-  std::vector<float> result(stereoIn.size(), 0.0f);
-  std::vector<float> in0(largest), in1(largest), out0(largest), out1(largest);
-  float* ins[] = {in0.data(), in1.data()};
-  float* outs[] = {out0.data(), out1.data()};
-  for (std::size_t pos = 0, b = 0; pos < frames; ++b) {
-    const int n = static_cast<int>(std::min<std::size_t>(blocks[b % blocks.size()], frames - pos));
-    for (int i = 0; i < n; ++i) {
-      in0[i] = stereoIn[2 * (pos + i)];
-      in1[i] = stereoIn[2 * (pos + i) + 1];
-    }
-    std::fill(out1.begin(), out1.end(), 0.0f);
+  auto result = renderInBlocks(stereoIn, blocks, [&](std::size_t b, float** ins, float** outs, int n) {
     if (beforeBlock) beforeBlock(b, *plugin);
     EXPECT_EQ(plugin->process(ins, setup.secondInput ? 2 : 1, outs, setup.secondOutput ? 2 : 1, n), kResultOk);
-    for (int i = 0; i < n; ++i) {
-      result[2 * (pos + i)] = out0[i];
-      result[2 * (pos + i) + 1] = out1[i];
-    }
-    pos += static_cast<std::size_t>(n);
-  }
+  });
   plugin->stop();
   return result;
 }

@@ -5,8 +5,9 @@
 #include <functional>
 
 #include "shell/programRecord.h"
+#include "tests/support/caseNames.h"
 #include "tests/lv2/lv2TestSignal.h"
-#include "tests/lv2/vstReference.h"
+#include "tests/support/vstReference.h"
 #include "tests/vst3/vst3Fixture.h"
 #include "tests/vst3/vst3Render.h"
 
@@ -138,12 +139,7 @@ TEST_P(vst3DamagedState, IsRefusedAndChangesNothing) {
   EXPECT_TRUE(plugin->handler.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, vst3DamagedState, ::testing::ValuesIn(kDamages), [](const auto& info) {
-  std::string s = info.param.name;
-  for (char& ch : s)
-    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return s;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, vst3DamagedState, ::testing::ValuesIn(kDamages), byCaseName());
 }  // namespace
 
 // A stream that fails, and no stream at all.
