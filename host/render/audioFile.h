@@ -100,9 +100,18 @@ class OutputFile {
   float peak() const { return peak_; }
   std::int64_t overFullScale() const { return over_; }
 
+  // Standard output as a pipe, for libsndfile: bytes go out in order; after a seek back (which
+  // fails) nothing more is written.
+  struct PipeSink {
+    int fd = -1;
+    sf_count_t written = 0;
+    bool sealed = false;
+  };
+
  private:
   std::string name_;
   std::optional<PendingFile> pending_;  // none for standard output
+  PipeSink pipe_;
   SNDFILE* file_ = nullptr;
   std::unique_ptr<WavWriter> wav_;
   int channels_;

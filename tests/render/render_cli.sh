@@ -435,6 +435,8 @@ for kind in flac ogg; do
   piped --tail 0 --type $kind "$take" -
   grep -q '^standard output: 8\.00 s' "$work/stderr" && [ -z "$(ls -A "$out")" ] && pass || fail "$kind to a pipe: $(cat "$work/stderr")"
   cp "$work/piped" "$f/piped.$kind"
+  # Nothing after the audio: libsndfile's FLAC header update, which needs a seek, is left out.
+  said=$(sox "$f/piped.$kind" -n 2>&1) && [ -z "$said" ] && pass || fail "sox reads $kind from a pipe with: $said"
   renders "$kind from a pipe reads back" '^o\.wav: 8\.00 s' --tail 0 "$f/piped.$kind" o.wav
 done
 piped --tail 0 --type aiff "$take" -
