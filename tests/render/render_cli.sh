@@ -213,7 +213,9 @@ cp "$out/o.wav" "$work/attached.wav"
 renders "the same with separate values" '^o\.wav: 2\.06 s,' --program 3 --tail 2 --set Delay=0.25 "$f/truncated.wav" o.wav
 cmp -s "$out/o.wav" "$work/attached.wav" && pass || fail "--name=value renders what --name value does"
 renders "-- ends the options: a name may start with -" '^-o\.wav: ' --tail 0 -- "$f/truncated.wav" -o.wav
-fails "a flag takes no value" "option --list takes no value" --list=yes
+for flag in --list --stereo --no-dither; do
+  fails "a flag takes no value: $flag" "option $flag takes no value" $flag=yes
+done
 fails "an empty attached value" "--tail wants a number of seconds" --tail= --demo o.wav
 for help in -h --help; do
   run "$help" && grep -q '^usage: brickhut-render \[options\] INPUT OUTPUT$' "$work/stdout" && [ ! -s "$work/stderr" ] &&
