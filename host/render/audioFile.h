@@ -67,7 +67,6 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  const std::string& path() const { return path_; }  // the name it gets
   int descriptor() const { return fd_; }
   void releaseDescriptor() { fd_ = -1; }  // someone else closes it from now on
   void write(const std::vector<std::uint8_t>& bytes);  // all of them, then closes; throws Failure
