@@ -193,6 +193,8 @@ glued() { perl -0777 -ne 'while (/rendering [0-9.]+ (?:of [0-9.]+ s|s \(tail\))(
 grep -q 'rendering [0-9.]* s (tail)' "$work/tty" && ! glued "$work/tty" &&
   grep -qa $'\r\e\[Kbrickhut-render: warning: ' "$work/tty" && grep -qa $'^brickhut-render: the echo had not died away' "$work/tty" &&
   grep -qa $'^o\.wav: 60\.06 s' "$work/tty" && pass || fail "messages glued to the progress line: $(cat -v "$work/tty" | tail -c 400)"
+# The input ends after 0.06 s, before its header's 8 s: all that follows is counted as tail.
+! grep -qa 'rendering [0-9.]* of ' "$work/tty" && pass || fail "a truncated input's tail counted as input: $(cat -v "$work/tty" | head -c 200)"
 
 (cd "$out" && "$render" --plugin "$plugin" --program Dimed --set Depth=0 --list >"$work/list") &&
   grep -qx $'3\tDimed\tcurrent' "$work/list" && grep -qE $'^p1\tDelay\t10\.0\t1$' "$work/list" &&
