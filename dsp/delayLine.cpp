@@ -25,13 +25,7 @@ delayLine::delayLine(std::uint32_t length, std::uint32_t reserve, const dspRates
                                           (rates->sampleRate * 0.001f));
   delayMs = static_cast<float>(maxDelayMs / 2);
   heads.delaySamples = heldDelay((delayMs * rates->sampleRate) * 0.001f);
-  heads.readPos = 0.0f;
-  heads.writePos = static_cast<float>(heads.delaySamples - 1);
-  heads.lastInput = 0.0f;
-  heads.output = 0.0f;
-  heads.resync = true;
-  heads.stepForDifference = noDistanceYet;
-  heads.step = 1.0f;
+  clearHistory();
 }
 
 // The one bound on the delay: 4 to N - 3 samples. The Delay parameter's own 4 to 150 ms (153 on

@@ -258,12 +258,45 @@ void PendingFile::uncommit() {
   if (committed_) unlink(target_.c_str());
 }
 
+namespace {
+// libsndfile's own pipe handling answers every seek as if it had succeeded, and its FLAC encoder
+// then writes the header's totals after the audio, where readers take them for a damaged frame.
+// Here a seek anywhere but the end fails, and what is written after it (that header update, the
+// only thing encoders write after seeking back) is left out: the stream ends with its audio.
+using PipeSink = OutputFile::PipeSink;
+sf_count_t pipeLength(void* sink) { return static_cast<PipeSink*>(sink)->written; }
+sf_count_t pipeSeek(sf_count_t offset, int whence, void* sink) {
+  auto* s = static_cast<PipeSink*>(sink);
+  if ((whence == SEEK_SET && offset == s->written) || (whence != SEEK_SET && offset == 0)) return s->written;
+  s->sealed = true;
+  errno = ESPIPE;
+  return -1;
+}
+sf_count_t pipeRead(void*, sf_count_t, void*) { return 0; }
+sf_count_t pipeWrite(const void* bytes, sf_count_t count, void* sink) {
+  auto* s = static_cast<PipeSink*>(sink);
+  if (s->sealed) return count;
+  sf_count_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(s->fd, static_cast<const char*>(bytes) + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  s->written += done;
+  return done;
+}
+sf_count_t pipeTell(void* sink) { return static_cast<PipeSink*>(sink)->written; }
+SF_VIRTUAL_IO pipeIO = {pipeLength, pipeSeek, pipeRead, pipeWrite, pipeTell};
+}  // namespace
+
 OutputFile::OutputFile(const std::string& path, const OutputFormat& format, double rate, int channels,
                        bool dither)
     : name_(path == "-" ? "standard output" : path), channels_(channels), dither_(format.bits, dither) {
   int fd = STDOUT_FILENO;
+  const bool toPipe = path == "-" && lseek(fd, 0, SEEK_CUR) < 0;
   if (path == "-") {
-    if (format.needsSeek && lseek(fd, 0, SEEK_CUR) < 0)
+    if (format.needsSeek && toPipe)
       throw Failure{"cannot write " + format.description + " to a pipe (its header is written again at the end); "
                     "use --type wav, flac or ogg, or redirect standard output to a file"};
   } else {
@@ -279,7 +312,12 @@ OutputFile::OutputFile(const std::string& path, const OutputFormat& format, doub
   info.samplerate = static_cast<int>(rate);
   info.channels = channels;
   info.format = format.sndfileFormat;
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, pending_ ? SF_TRUE : SF_FALSE);
+  if (toPipe) {
+    pipe_.fd = fd;
+    file_ = sf_open_virtual(&pipeIO, SFM_WRITE, &info, &pipe_);
+  } else {
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, pending_ ? SF_TRUE : SF_FALSE);
+  }
   // libsndfile closes a temporary's descriptor from now on: with the file, or at once if it fails.
   if (pending_) pending_->releaseDescriptor();
   if (!file_) throw Failure{"cannot write " + name_ + ": " + sf_strerror(nullptr)};

@@ -67,7 +67,6 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  const std::string& path() const { return path_; }  // the name it gets
   int descriptor() const { return fd_; }
   void releaseDescriptor() { fd_ = -1; }  // someone else closes it from now on
   void write(const std::vector<std::uint8_t>& bytes);  // all of them, then closes; throws Failure
@@ -100,9 +99,18 @@ class OutputFile {
   float peak() const { return peak_; }
   std::int64_t overFullScale() const { return over_; }
 
+  // Standard output as a pipe, for libsndfile: bytes go out in order; after a seek back (which
+  // fails) nothing more is written.
+  struct PipeSink {
+    int fd = -1;
+    sf_count_t written = 0;
+    bool sealed = false;
+  };
+
  private:
   std::string name_;
   std::optional<PendingFile> pending_;  // none for standard output
+  PipeSink pipe_;
   SNDFILE* file_ = nullptr;
   std::unique_ptr<WavWriter> wav_;
   int channels_;

@@ -77,6 +77,8 @@ class Progress {
     if (shown_) std::fputs("\r\033[K", stderr);
     shown_ = false;
   }
+  // The input has ended here (before its header said, for a truncated file): what follows is tail.
+  void inputEnded(std::int64_t frames) { input_ = frames; }
   void update(std::int64_t done) {
     if (!show_ || done - last_ < rate_ / 4) return;
     last_ = done;
@@ -207,6 +209,7 @@ int run(int argc, char** argv) {
     if (n == 0 && !inputEnded) {
       inputEnded = true;
       if (source.read() == 0) throw Failure{*o.input + " holds no audio frames"};
+      progress.inputEnded(source.read());
     }
     if (inputEnded) {
       n = static_cast<int>(std::min<std::int64_t>(o.block, tailLimit - tailFrames));

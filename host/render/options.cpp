@@ -150,8 +150,10 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--type") {
       o.type = value();
     } else if (arg == "--stereo") {
+      noValue();
       o.stereo = true;
     } else if (arg == "--no-dither") {
+      noValue();
       o.dither = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw Failure{"unknown option " + arg + " (see --help)"};

@@ -106,8 +106,17 @@ std::string findPlugin() {
   for (const std::string& place : places) looked += (looked.empty() ? "" : ", ") + place;
   throw Failure{"no plug-in found (looked for " + looked + "); give one with --plugin PATH"};
 }
-}  // namespace
 
+// A saved state read and checked, not yet given to the plug-in.
+struct StateFile {
+  std::string option;   // how the user gave it ("--preset p.fxp")
+  std::string refused;  // the line when the plug-in refuses it
+  bool bank = false;
+  std::vector<std::uint8_t> chunk;
+  int currentProgram = -1;  // a bank's current program, or -1
+};
+
+// By number (0-4) or name, any case.
 void applyProgram(Plugin& plugin, const std::string& which) {
   const int count = plugin.effect()->numPrograms;
   double number = 0;
@@ -126,6 +135,8 @@ void applyProgram(Plugin& plugin, const std::string& which) {
   throw Failure{"no program named '" + which + "' (the programs: " + programList(plugin) + ")"};
 }
 
+// By the host's short name or the long one, any case; a slider's value from 0 to 1, a switch's
+// by its words (as the plug-in shows them) or 0 to 1.
 void applySetting(Plugin& plugin, const std::string& name, const std::string& value) {
   const int count = plugin.effect()->numParams;
   for (int i = 0; i < count; ++i) {
@@ -143,6 +154,7 @@ void applySetting(Plugin& plugin, const std::string& name, const std::string& va
   throw Failure{"no parameter named '" + name + "' (parameters: " + known + ")"};
 }
 
+// A raw chunk: a bank or a program, told by its size.
 StateFile readChunk(const std::string& path) {
   std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
   if (bytes.size() != kProgramRecordBytes && bytes.size() != kBankBytes)
@@ -152,6 +164,7 @@ StateFile readChunk(const std::string& path) {
   return {"--chunk " + path, "the plug-in refused the state in " + path, bank, std::move(bytes), -1};
 }
 
+// An .fxp or .fxb in the chunk form, checked against this plug-in.
 // Everything is checked before the plug-in is touched, so a refused file changes nothing.
 StateFile readPreset(Plugin& plugin, const std::string& path) {
   const std::vector<std::uint8_t> bytes = readFile(path, kMaxPresetBytes);
@@ -171,10 +184,13 @@ StateFile readPreset(Plugin& plugin, const std::string& path) {
   return {"--preset " + path, refused, p.bank, std::move(p.chunk), p.bank ? p.currentProgram : -1};
 }
 
+// A program's state goes into the current program; a bank replaces the bank.
 void loadState(Plugin& plugin, const StateFile& state) {
   if (!plugin.setChunk(state.chunk, !state.bank)) throw Failure{state.refused};
   if (state.currentProgram >= 0) plugin.setProgram(state.currentProgram);
 }
+
+}  // namespace
 
 void applyOptions(Plugin& plugin, const Options& o) {
   std::vector<StateFile> files;

@@ -14,25 +14,6 @@
 
 // The given binary, or the one an installed tool belongs with.
 std::unique_ptr<Plugin> loadPlugin(const std::optional<std::string>& given, Host& host);
-// By number (0-4) or name, any case.
-void applyProgram(Plugin& plugin, const std::string& which);
-// By the host's short name or the long one, any case; a slider's value from 0 to 1, a switch's
-// by its words (as the plug-in shows them) or 0 to 1.
-void applySetting(Plugin& plugin, const std::string& name, const std::string& value);
-// A saved state read and checked, not yet given to the plug-in.
-struct StateFile {
-  std::string option;   // how the user gave it ("--preset p.fxp")
-  std::string refused;  // the line when the plug-in refuses it
-  bool bank = false;
-  std::vector<std::uint8_t> chunk;
-  int currentProgram = -1;  // a bank's current program, or -1
-};
-// A raw chunk: a bank or a program, told by its size.
-StateFile readChunk(const std::string& path);
-// An .fxp or .fxb in the chunk form, checked against this plug-in.
-StateFile readPreset(Plugin& plugin, const std::string& path);
-// A program's state goes into the current program; a bank replaces the bank.
-void loadState(Plugin& plugin, const StateFile& state);
 // The state the options give: --chunk, --preset, --program and --set, each honoured or refused.
 void applyOptions(Plugin& plugin, const Options& o);
 // The .fxb (bank) or .fxp (current program) of the plug-in as it is now.

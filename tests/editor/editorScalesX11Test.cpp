@@ -73,10 +73,10 @@ class EditorScaleX11Test : public EditorX11Test {
 // Which set each route picks, first match winning: environment, host, desktop, 1x.
 struct choiceCase {
   const char* name;
-  int dpi;
-  const char* environment;
-  float hostFactor;  // 0: the host says nothing
-  int set;           // index into kDisplayScales
+  int dpi;                  // 0: no Xft.dpi
+  const char* environment;  // BRICKHUT_SCALE, or none
+  float hostFactor;         // 0: the host asks for no scale
+  int set;                  // index into kDisplayScales
 };
 
 const choiceCase kChoices[] = {
@@ -127,15 +127,7 @@ TEST_F(EditorScaleX11Test, AnOpenThatTheDesktopMakesLargerAsksTheHostToResize) {
 // Every route to a scale as a host that cannot resize meets it: the rectangle it is told before
 // the open is the window the open makes, and the screen shows the whole panel at that scale, every
 // control in its place, before the first idle. No resize is asked for: the host already knew.
-struct routeCase {
-  const char* name;
-  int dpi;                  // 0: no Xft.dpi
-  const char* environment;  // BRICKHUT_SCALE, or none
-  float hostFactor;         // 0: the host asks for no scale
-  int set;                  // index into kDisplayScales
-};
-
-const routeCase kRoutes[] = {
+const choiceCase kRoutes[] = {
     {"none", 0, nullptr, 0.0f, 0},
     {"Xft.dpi 144", 144, nullptr, 0.0f, 1},
     {"Xft.dpi 192", 192, nullptr, 0.0f, 2},
@@ -150,7 +142,7 @@ const routeCase kRoutes[] = {
 TEST_F(EditorScaleX11Test, TheRectangleBeforeOpenIsTheWindowAndOpenPaintsItAll) {
   const float values[6] = {0.0f, 0.5f, 0.999f, 1.0f, 1.0f, 1.0f};
   const int frames[6] = {0, 17, 34, 35, 1, 1};
-  for (const routeCase& c : kRoutes) {
+  for (const choiceCase& c : kRoutes) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(setDesktopDpi(c.dpi)) << "xrdb failed";
     ScaleEnvironment environment(c.environment);

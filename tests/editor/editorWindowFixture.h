@@ -56,6 +56,15 @@ class EditorWindowTest : public PluginTest {
     }
   }
 
+  // With no idle (only the window system may still be taking in what open sent it): whether the
+  // screen comes to show the control at this frame.
+  bool screenShowsWithoutIdle(const controlPlace& c, int frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (frameShown(c, true) != frame && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return frameShown(c, true) == frame;
+  }
+
   // The control's film-strip frame as the window shows it (the first of equal ones), or -1;
   // onScreen reads what the screen has without asking the editor to paint.
   int frameShown(const controlPlace& c, bool onScreen = false) {

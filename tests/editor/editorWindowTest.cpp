@@ -3,10 +3,8 @@
 // under Wine in the cross builds). What only one window system has is in editorX11Test.cpp and
 // editorWin32Test.cpp.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,11 +71,7 @@ TEST_F(EditorWindowTest, ASecondButtonDuringAGestureKeepsBeginAndEndBalanced) {
 TEST_F(EditorWindowTest, OpenPaintsTheWholeWindowBeforeAnyIdle) {
   plugin->setParameter(kDelayTag, 0.25f);
   openEditor();
-  // No idle here: only the window system may still be taking in what open sent it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (frameShown(kDelay, true) != 8 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_EQ(frameShown(kDelay, true), 8);
+  EXPECT_TRUE(screenShowsWithoutIdle(kDelay, 8)) << "shown: " << frameShown(kDelay, true);
   const rect whole{0, 0, kEditorWidth, kEditorHeight};
   std::vector<std::uint32_t> beforeIdle, afterIdle;
   ASSERT_TRUE(windows().readScreen(kSlot, *plugin, whole, beforeIdle));
@@ -93,11 +87,7 @@ TEST_F(EditorWindowTest, AnIdleWithNothingChangedPaintsNothing) {
   constexpr std::uint32_t kMarker = 0x12AB34;
   plugin->setParameter(kDelayTag, 0.25f);
   openEditor();
-  // No idle here: only the window system may still be taking in what open sent it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (frameShown(kDelay, true) != 8 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_EQ(frameShown(kDelay, true), 8);
+  ASSERT_TRUE(screenShowsWithoutIdle(kDelay, 8)) << "shown: " << frameShown(kDelay, true);
   const rect whole{0, 0, kEditorWidth, kEditorHeight};
   const auto markedPixels = [&](const rect& r) {
     std::vector<std::uint32_t> shown;

@@ -193,6 +193,8 @@ glued() { perl -0777 -ne 'while (/rendering [0-9.]+ (?:of [0-9.]+ s|s \(tail\))(
 grep -q 'rendering [0-9.]* s (tail)' "$work/tty" && ! glued "$work/tty" &&
   grep -qa $'\r\e\[Kbrickhut-render: warning: ' "$work/tty" && grep -qa $'^brickhut-render: the echo had not died away' "$work/tty" &&
   grep -qa $'^o\.wav: 60\.06 s' "$work/tty" && pass || fail "messages glued to the progress line: $(cat -v "$work/tty" | tail -c 400)"
+# The input ends after 0.06 s, before its header's 8 s: all that follows is counted as tail.
+! grep -qa 'rendering [0-9.]* of ' "$work/tty" && pass || fail "a truncated input's tail counted as input: $(cat -v "$work/tty" | head -c 200)"
 
 (cd "$out" && "$render" --plugin "$plugin" --program Dimed --set Depth=0 --list >"$work/list") &&
   grep -qx $'3\tDimed\tcurrent' "$work/list" && grep -qE $'^p1\tDelay\t10\.0\t1$' "$work/list" &&
@@ -213,7 +215,9 @@ cp "$out/o.wav" "$work/attached.wav"
 renders "the same with separate values" '^o\.wav: 2\.06 s,' --program 3 --tail 2 --set Delay=0.25 "$f/truncated.wav" o.wav
 cmp -s "$out/o.wav" "$work/attached.wav" && pass || fail "--name=value renders what --name value does"
 renders "-- ends the options: a name may start with -" '^-o\.wav: ' --tail 0 -- "$f/truncated.wav" -o.wav
-fails "a flag takes no value" "option --list takes no value" --list=yes
+for flag in --list --stereo --no-dither; do
+  fails "a flag takes no value: $flag" "option $flag takes no value" $flag=yes
+done
 fails "an empty attached value" "--tail wants a number of seconds" --tail= --demo o.wav
 for help in -h --help; do
   run "$help" && grep -q '^usage: brickhut-render \[options\] INPUT OUTPUT$' "$work/stdout" && [ ! -s "$work/stderr" ] &&
@@ -435,6 +439,8 @@ for kind in flac ogg; do
   piped --tail 0 --type $kind "$take" -
   grep -q '^standard output: 8\.00 s' "$work/stderr" && [ -z "$(ls -A "$out")" ] && pass || fail "$kind to a pipe: $(cat "$work/stderr")"
   cp "$work/piped" "$f/piped.$kind"
+  # Nothing after the audio: libsndfile's FLAC header update, which needs a seek, is left out.
+  said=$(sox "$f/piped.$kind" -n 2>&1) && [ -z "$said" ] && pass || fail "sox reads $kind from a pipe with: $said"
   renders "$kind from a pipe reads back" '^o\.wav: 8\.00 s' --tail 0 "$f/piped.$kind" o.wav
 done
 piped --tail 0 --type aiff "$take" -
