@@ -13,6 +13,7 @@
 #include "host/clap/clapHost.h"
 #include "plugin/parameters.h"
 #include "plugin/pluginInfo.h"
+#include "tests/support/blockRender.h"
 
 #ifndef BH_CLAP_PATH
 #error "BH_CLAP_PATH must name the built .clap file"
@@ -78,32 +79,14 @@ inline std::vector<float> clapRender(clapInstance& plugin, const clapRenderSetup
   if (!plugin.isActive()) {
     EXPECT_TRUE(plugin.activate(setup.rate, 1, setup.maxBlock));
   }
-  const std::size_t frames = stereoIn.size() / 2;
-  std::vector<float> result(stereoIn.size(), 0.0f);
-  const int largest = *std::max_element(blocks.begin(), blocks.end());
-  std::vector<float> in0(largest), in1(largest), out0(largest), out1(largest);
-  float* ins[] = {in0.data(), in1.data()};
-  float* outs[] = {out0.data(), out1.data()};
   clapEventList events;
-  for (std::size_t pos = 0, b = 0; pos < frames; ++b) {
-    const int n = static_cast<int>(std::min<std::size_t>(blocks[b % blocks.size()], frames - pos));
-    for (int i = 0; i < n; ++i) {
-      in0[i] = stereoIn[2 * (pos + i)];
-      in1[i] = stereoIn[2 * (pos + i) + 1];
-    }
-    std::fill(out1.begin(), out1.end(), 0.0f);
+  return renderInBlocks(stereoIn, blocks, [&](std::size_t b, float** ins, float** outs, int n) {
     events.clear();
     if (beforeBlock) beforeBlock(b, events);
     EXPECT_EQ(plugin.process(ins, setup.inputChannels, outs, setup.outputChannels, static_cast<std::uint32_t>(n),
                              &events, outEvents),
               CLAP_PROCESS_CONTINUE);
-    for (int i = 0; i < n; ++i) {
-      result[2 * (pos + i)] = out0[i];
-      result[2 * (pos + i) + 1] = out1[i];
-    }
-    pos += static_cast<std::size_t>(n);
-  }
-  return result;
+  });
 }
 
 // The CLAP id of parameter index i.
