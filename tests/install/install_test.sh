@@ -30,8 +30,9 @@ if command -v lv2ls >/dev/null; then
   check "lv2ls finds the installed bundle" bash -c 'LV2_PATH=$1 lv2ls | grep -q "^urn:coldwire-labs:brickhut-reverb$"' _ "$home/.lv2"
 fi
 check "user install puts the CLAP file into ~/.clap" test -x "$home/.clap/BrickhutReverb.clap"
+# A sanitizer build's binary needs its runtime loaded first, which Qtractor's scanner does not do.
 scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
-if [ -x "$scanner" ]; then
+if [ -x "$scanner" ] && [ -z "${BH_SANITIZED:-}" ]; then
   check "Qtractor's scanner loads the installed CLAP file" \
     bash -c 'echo "CLAP:$1" | "$2" | grep -q "^CLAP|Brickhut Reverb|"' _ "$home/.clap/BrickhutReverb.clap" "$scanner"
 fi
