@@ -124,6 +124,13 @@ int patchImports(HMODULE module) {
   return patched;
 }
 
+HMODULE moduleOf(const void* address) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCSTR>(address), &module);
+  return module;
+}
+
 }  // namespace
 
 namespace audioPath {
